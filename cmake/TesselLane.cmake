@@ -1,0 +1,44 @@
+# Per-lane compiler and linker settings; applied to every target of the tree.
+
+# Numerics must agree between lanes: SSE arithmetic on 32-bit x86 (as the
+# Android x86 ABI does) and no fused multiply-add contraction anywhere.
+add_compile_options(-ffp-contract=off)
+add_compile_options(-Wall -Wextra)
+if(TESSEL_WERROR)
+  add_compile_options(-Werror)
+endif()
+
+if(TESSEL_LANE STREQUAL "x86")
+  # -m32 itself comes from the preset's CMAKE_<LANG>_FLAGS so that the
+  # compiler probes (CMAKE_SIZEOF_VOID_P) already see the 32-bit target.
+  if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+    message(FATAL_ERROR "the x86 lane needs -m32 in CMAKE_CXX_FLAGS and CMAKE_C_FLAGS")
+  endif()
+  set(TESSEL_ABI "x86")
+elseif(TESSEL_LANE STREQUAL "sanitize")
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+  set(TESSEL_ABI "host")
+elseif(TESSEL_LANE STREQUAL "tsan")
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=thread)
+  set(TESSEL_ABI "host")
+elseif(TESSEL_LANE STREQUAL "host")
+  set(TESSEL_ABI "host")
+else()
+  message(FATAL_ERROR "TESSEL_LANE must be host, x86, sanitize or tsan (got '${TESSEL_LANE}')")
+endif()
+
+
+# jni.h and jni_md.h come from the JDK; they are the same for both ABIs.
+if(NOT TESSEL_JDK_HOME)
+  if(DEFINED ENV{JAVA_HOME} AND EXISTS "$ENV{JAVA_HOME}/include/jni.h")
+    set(_jdk "$ENV{JAVA_HOME}")
+  else()
+    file(GLOB _jdks /usr/lib/jvm/java-17-openjdk-*)
+    list(GET _jdks 0 _jdk)
+  endif()
+  set(TESSEL_JDK_HOME "${_jdk}" CACHE PATH "JDK whose jni.h the JNI bridge compiles against")
+endif()
+set(TESSEL_JNI_INCLUDE_DIRS "${TESSEL_JDK_HOME}/include" "${TESSEL_JDK_HOME}/include/linux")

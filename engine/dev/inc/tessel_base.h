@@ -1,0 +1,8 @@
+// Umbrella header of libtessel_base: includes every public header.
+// Each header states its own ownership and thread contract.
+#ifndef TESSEL_BASE_H
+#define TESSEL_BASE_H
+
+#include "vi/vos/VDefine.h"
+
+#endif  // TESSEL_BASE_H

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Builds every lane (host, x86, sanitize, tsan) and runs all of its tests.
+# Usage: tools/test-all.sh [lane ...]   (default: all lanes)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+cd "$top"
+"$top/tools/install-deps.sh"
+[ -x "$top/tools/setup-jvm32.sh" ] && "$top/tools/setup-jvm32.sh"
+export TESSEL_WERROR=ON
+lanes=("$@")
+[ ${#lanes[@]} -gt 0 ] || lanes=(host x86 sanitize tsan)
+jobs=$(nproc)
+failed=()
+for lane in "${lanes[@]}"; do
+  echo "=== lane $lane ==="
+  cmake --preset "$lane" >/dev/null
+  if ! cmake --build --preset "$lane" -j "$jobs"; then failed+=("$lane(build)"); continue; fi
+  if ! ctest --preset "$lane" -j "$jobs"; then failed+=("$lane"); fi
+done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "FAILED lanes: ${failed[*]}"
+  exit 1
+fi
+echo "all lanes passed: ${lanes[*]}"
