@@ -4,5 +4,7 @@
 #define TESSEL_BASE_H
 
 #include "vi/vos/VDefine.h"
+#include "vi/vos/VBaseType.h"
+#include "vi/vos/VMem.h"
 
 #endif  // TESSEL_BASE_H

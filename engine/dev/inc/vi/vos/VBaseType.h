@@ -1,0 +1,60 @@
+// Plain records shared by every subsystem: integer and double points, the
+// bounding rectangle and the segment. Copied bitwise; fields in ABI order.
+// Value types without state: thread-compatible.
+#ifndef TESSEL_VI_VOS_VBASETYPE_H
+#define TESSEL_VI_VOS_VBASETYPE_H
+
+#include <cstdint>
+
+#include "vi/vos/VDefine.h"
+
+namespace _mirvo_vi {
+
+/// Integer point. Inside complex points the coordinates are the real values
+/// times 100, truncated toward zero.
+struct _VPoint {
+  int32_t x;
+  int32_t y;
+};
+
+/// Double point: longitude/latitude in degrees, or planar metres.
+struct _VDPoint {
+  double x;
+  double y;
+};
+
+struct _VPoint3 {
+  int32_t x;
+  int32_t y;
+  int32_t z;
+};
+
+struct _VDPoint3 {
+  double x;
+  double y;
+  double z;
+};
+
+/// Bounding rectangle in the units of the points it bounds.
+struct tagMBR {
+  int32_t xmin;
+  int32_t ymin;
+  int32_t xmax;
+  int32_t ymax;
+};
+
+struct Segment {
+  _VDPoint start;
+  _VDPoint end;
+};
+
+static_assert(sizeof(_VPoint) == 8, "_VPoint layout");
+static_assert(sizeof(_VDPoint) == 16, "_VDPoint layout");
+static_assert(sizeof(_VPoint3) == 12, "_VPoint3 layout");
+static_assert(sizeof(_VDPoint3) == 24, "_VDPoint3 layout");
+static_assert(sizeof(tagMBR) == 16, "tagMBR layout");
+static_assert(sizeof(Segment) == 32, "Segment layout");
+
+}  // namespace _mirvo_vi
+
+#endif  // TESSEL_VI_VOS_VBASETYPE_H
