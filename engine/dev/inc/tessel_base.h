@@ -8,5 +8,6 @@
 #include "vi/vos/VMem.h"
 #include "vi/vos/vbase/VMath.h"
 #include "vi/vos/vbase/VRect.h"
+#include "vi/com/util/spatial/NaviLimit.h"
 
 #endif  // TESSEL_BASE_H
