@@ -6,6 +6,7 @@
 #include "vi/vos/VDefine.h"
 #include "vi/vos/VBaseType.h"
 #include "vi/vos/VMem.h"
+#include "vi/com/util/MD5.h"
 #include "vi/com/util/spatial/NaviLimit.h"
 
 #endif  // TESSEL_BASE_H
