@@ -6,5 +6,6 @@
 #include "vi/vos/VDefine.h"
 #include "vi/vos/VBaseType.h"
 #include "vi/vos/VMem.h"
+#include "vi/vos/VTempl.h"
 
 #endif  // TESSEL_BASE_H
