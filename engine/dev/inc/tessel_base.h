@@ -6,6 +6,7 @@
 #include "vi/vos/VDefine.h"
 #include "vi/vos/VBaseType.h"
 #include "vi/vos/VMem.h"
+#include "vi/vos/VTempl.h"
 #include "vi/vos/VCMMap.h"
 #include "vi/vos/VString.h"
 #include "vi/vos/vbase/VMath.h"
