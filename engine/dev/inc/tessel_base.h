@@ -13,5 +13,11 @@
 #include "vi/vos/vbase/VRect.h"
 #include "vi/com/util/MD5.h"
 #include "vi/com/util/spatial/NaviLimit.h"
+#include "vi/com/util/spatial/ComplexPt.h"
+#include "vi/com/util/spatial/GeoCodec.h"
+#include "vi/com/util/spatial/Simplify.h"
+#include "vi/com/util/spatial/Clip.h"
+#include "vi/com/util/spatial/Bezier.h"
+#include "vi/com/util/spatial/SpatialUtil.h"
 
 #endif  // TESSEL_BASE_H
