@@ -6,6 +6,9 @@
 #include "vi/vos/VDefine.h"
 #include "vi/vos/VBaseType.h"
 #include "vi/vos/VMem.h"
+#include "vi/vos/VTime.h"
+#include "vi/vos/VTls.h"
+#include "vi/vos/vsi/android/VThread.h"
 #include "vi/com/util/spatial/NaviLimit.h"
 
 #endif  // TESSEL_BASE_H
