@@ -1,0 +1,86 @@
+// Private to the code-page converter: the packed code page 936 tables
+// compiled into the library, their unpacked heap form and the lookup shared
+// by both directions. Hidden from the shared object; tests reach it through
+// the static archive.
+//
+// Thread contract: Lookup is thread-compatible (read-only on a filled table);
+// Unpack and Free are thread-hostile and run only from CVCMMap::GlobalInit /
+// GlobalUnInit, at start-up and shut-down.
+#ifndef TESSEL_VI_VOS_VBASE_VCMMAPINTERNAL_H
+#define TESSEL_VI_VOS_VBASE_VCMMAPINTERNAL_H
+
+namespace _mirvo_vi {
+namespace cmmap {
+
+// Packed blobs (generated into VCMMapTables936.cpp by
+// tools/gen_cp936_tables.py). Layout, 16-bit fields little-endian: magic
+// (2 bytes), format word, range count, default unit, then per range its first
+// key and key count, then one 16-bit value per key, ranges in order.
+// "MM": key = lead << 8 | trail, value = UTF-16 unit.
+// "WM": key = UTF-16 unit, value = code with the lead byte in the low 8 bits
+// and the trail byte in the high 8 bits; 0xFFFF = no mapping.
+extern const unsigned char kMultiToWideBlob[];
+extern const unsigned int kMultiToWideBlobSize;
+extern const unsigned char kWideToMultiBlob[];
+extern const unsigned int kWideToMultiBlobSize;
+
+// Magic words as they read from the blob (two ASCII letters, little-endian).
+constexpr unsigned short kMagicMultiToWide = 'M' | 'M' << 8;
+constexpr unsigned short kMagicWideToMulti = 'W' | 'M' << 8;
+
+// The four header words, copied from the blob.
+struct TableHeader {
+  unsigned short magic;
+  unsigned short format;
+  unsigned short rangeCount;
+  unsigned short defaultUnit;  // stored, never used
+};
+
+// One unpacked range: keys [first, first + count) map to values[key - first].
+// `values` is a CVMem block of its own, owned by the table.
+struct Range {
+  unsigned short first;
+  unsigned short count;
+  unsigned short* values;
+};
+
+// An unpacked table. Empty (rangeCount 0, ranges null) until filled.
+struct Table {
+  TableHeader header;
+  Range* ranges;  // CVMem block of header.rangeCount records, owned
+};
+
+#if __SIZEOF_POINTER__ == 4
+static_assert(sizeof(TableHeader) == 8, "table header is four 16-bit words");
+static_assert(sizeof(Range) == 8, "range record is 8 bytes on the 32-bit target");
+static_assert(sizeof(Table) == 12, "table is header plus range pointer");
+#endif
+
+// The process-wide tables: multibyte -> 16-bit ("MM") and 16-bit ->
+// multibyte ("WM"). Zero (empty) at load; filled by CVCMMap::GlobalInit.
+extern Table g_multiToWide;
+extern Table g_wideToMulti;
+
+// Allocator used by Unpack; CVMem::Allocate in the library, a failing double
+// in tests.
+using AllocFn = void* (*)(unsigned int size, const char* file, int line);
+
+// Fills `table` (which must be empty) from `blob`. The range array is
+// allocated at source line `rangesLine`, each value block at `valuesLine`.
+// On an allocation failure or a malformed blob every block made so far is
+// freed, the header is zeroed and false is returned.
+bool Unpack(const unsigned char* blob, unsigned int blobSize, unsigned short magic,
+            int rangesLine, int valuesLine, AllocFn alloc, Table* table);
+
+// Frees every value block and the range array (CVMem::Deallocate) and empties
+// the table.
+void Free(Table* table);
+
+// Looks `key` up by bisection. False when the table has fewer than two
+// ranges, or the key lies outside every range.
+bool Lookup(const Table& table, unsigned short key, unsigned short* value);
+
+}  // namespace cmmap
+}  // namespace _mirvo_vi
+
+#endif  // TESSEL_VI_VOS_VBASE_VCMMAPINTERNAL_H
