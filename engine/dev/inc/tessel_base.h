@@ -12,6 +12,7 @@
 #include "vi/vos/vbase/VMath.h"
 #include "vi/vos/vbase/VRect.h"
 #include "vi/com/util/MD5.h"
+#include "vi/com/util/json/cJSON.h"
 #include "vi/vos/VTime.h"
 #include "vi/vos/VTls.h"
 #include "vi/vos/vsi/android/VThread.h"
