@@ -6,10 +6,12 @@
 #include "vi/vos/VDefine.h"
 #include "vi/vos/VBaseType.h"
 #include "vi/vos/VMem.h"
+#include "vi/vos/VTempl.h"
 #include "vi/vos/VCMMap.h"
 #include "vi/vos/VString.h"
 #include "vi/vos/vbase/VMath.h"
 #include "vi/vos/vbase/VRect.h"
+#include "vi/com/util/MD5.h"
 #include "vi/com/util/spatial/NaviLimit.h"
 
 #endif  // TESSEL_BASE_H
