@@ -196,10 +196,10 @@ CVString CVCMMap::UrlDecode(const CVString& s) {
   const int n = WideCharToMultiByte(kCp936, text, -1, nullptr, 0);
   if (n < 1) return CVString();
   unsigned char* in = NewCountedBlock<unsigned char>(n + 1LL, 497);
+  if (in == nullptr) return CVString();
   unsigned char* out = NewCountedBlock<unsigned char>(n + 1LL, 498);
-  if (in == nullptr || out == nullptr) {
+  if (out == nullptr) {
     DeleteCountedBlock(in);
-    DeleteCountedBlock(out);
     return CVString();
   }
   const int len = WideCharToMultiByte(kCp936, text, -1, reinterpret_cast<char*>(in), n);

@@ -154,7 +154,7 @@ TEST_F(CVCMMapStringTest, VswprintfReducedFormatter) {
       {"text and numbers", u"%s=%d,%u,%x,%i", u"\u4E2Dz=-7,4294967289,fffffff9,-7"},
       {"percent", u"%s 100%%", u"\u4E2Dz 100%"},
       {"unsupported directive takes no argument", u"%k%s%q", u"\u4E2Dz"},
-      {"flags are not supported", u"%s%5d", u"\u4E2Dz"},
+      {"flags are not supported: \"%5\" is dropped", u"%s%5d", u"\u4E2Dzd"},
       {"lone percent at the end", u"%s%", u"\u4E2Dz"},
   };
   for (const auto& c : cases) {
