@@ -699,6 +699,8 @@ int CVString::Insert(int index, const unsigned short* s) {
   return len + slen + 1;
 }
 
+template VI_EXPORT void CVArray<CVString, CVString&>::SetAtGrow(int, CVString&);
+
 // --- Hash --------------------------------------------------------------------
 
 std::size_t CVStringHash::operator()(const CVString& s) const {

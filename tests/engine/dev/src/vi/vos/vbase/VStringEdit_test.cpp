@@ -370,3 +370,36 @@ TEST(CVStringHashTest, Values) {
 
 }  // namespace
 }  // namespace _mirvo_vi
+
+namespace _mirvo_vi {
+namespace {
+
+using vstring_test::Text;
+using vstring_test::W;
+
+// --- Arrays of strings -----------------------------------------------------------
+
+TEST(CVStringArrayTest, StringsSurviveRelocationAndAreReleased) {
+  CVArray<CVString, CVString&> a;
+  CVString s(W(u"x"));
+  a.SetAtGrow(3, s);
+  ASSERT_EQ(a.GetSize(), 4);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(static_cast<const unsigned short*>(a[i]), nullptr);
+  EXPECT_EQ(Text(a[3]), u"x");
+  EXPECT_NE(static_cast<const unsigned short*>(a[3]), static_cast<const unsigned short*>(s));
+
+  for (int i = 0; i < 40; ++i) {  // several growth steps, each a bitwise move
+    s += static_cast<unsigned short>('a' + i % 26);
+    a.Add(s);
+  }
+  ASSERT_EQ(a.GetSize(), 44);
+  EXPECT_EQ(a[4].GetLength(), 2);
+  EXPECT_EQ(a[43].GetLength(), 41);
+  EXPECT_EQ(a[43].Left(4).Compare(W(u"xabc")), 0);
+  a.RemoveAt(0, 2);
+  EXPECT_EQ(a.GetSize(), 42);
+  EXPECT_EQ(Text(a[1]), u"x");
+}
+
+}  // namespace
+}  // namespace _mirvo_vi
