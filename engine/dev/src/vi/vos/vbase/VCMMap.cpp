@@ -275,12 +275,16 @@ int Utf8ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int 
 
 }  // namespace
 
+void cmmap::FillTables(AllocFn alloc) {
+  Unpack(kMultiToWideBlob, kMultiToWideBlobSize, kMagicMultiToWide, 745, 774, alloc,
+         &g_multiToWide);
+  Unpack(kWideToMultiBlob, kWideToMultiBlobSize, kMagicWideToMulti, 821, 850, alloc,
+         &g_wideToMulti);
+}
+
 int CVCMMap::GlobalInit() {
   GlobalUnInit();
-  cmmap::Unpack(cmmap::kMultiToWideBlob, cmmap::kMultiToWideBlobSize, cmmap::kMagicMultiToWide,
-                745, 774, HeapAllocate, &cmmap::g_multiToWide);
-  cmmap::Unpack(cmmap::kWideToMultiBlob, cmmap::kWideToMultiBlobSize, cmmap::kMagicWideToMulti,
-                821, 850, HeapAllocate, &cmmap::g_wideToMulti);
+  cmmap::FillTables(HeapAllocate);
   return 1;
 }
 

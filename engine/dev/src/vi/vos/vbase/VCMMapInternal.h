@@ -72,6 +72,10 @@ using AllocFn = void* (*)(unsigned int size, const char* file, int line);
 bool Unpack(const unsigned char* blob, unsigned int blobSize, unsigned short magic,
             int rangesLine, int valuesLine, AllocFn alloc, Table* table);
 
+// Unpacks "MM" then "WM" into the (empty) process-wide tables with `alloc`;
+// a table that fails stays empty, the other is unaffected.
+void FillTables(AllocFn alloc);
+
 // Frees every value block and the range array (CVMem::Deallocate) and empties
 // the table.
 void Free(Table* table);
