@@ -7,6 +7,7 @@
 #include "vi/vos/VBaseType.h"
 #include "vi/vos/VMem.h"
 #include "vi/vos/VTempl.h"
+#include "vi/vos/VWChar.h"
 #include "vi/vos/VCMMap.h"
 #include "vi/vos/VString.h"
 #include "vi/vos/vbase/VMath.h"
