@@ -14,6 +14,15 @@
 #include "vi/vos/vbase/VRect.h"
 #include "vi/com/util/MD5.h"
 #include "vi/com/util/json/cJSON.h"
+#include "vi/vos/VTime.h"
+#include "vi/vos/VTls.h"
+#include "vi/vos/vsi/android/VMutex.h"
+#include "vi/vos/vsi/android/VEvent.h"
+#include "vi/vos/vsi/android/VThreadEvent.h"
+#include "vi/vos/vsi/android/VSpinLock.h"
+#include "vi/vos/vsi/android/VRWLock.h"
+#include "vi/vos/vsi/android/VSemaphore.h"
+#include "vi/vos/vsi/android/VThread.h"
 #include "vi/com/util/spatial/NaviLimit.h"
 
 #endif  // TESSEL_BASE_H
