@@ -12,6 +12,7 @@
 #include "vi/vos/vbase/VMath.h"
 #include "vi/vos/vbase/VRect.h"
 #include "vi/com/util/MD5.h"
+#include "vi/com/util/VBundle.h"
 #include "vi/com/util/json/cJSON.h"
 #include "vi/com/util/spatial/NaviLimit.h"
 
