@@ -9,6 +9,7 @@
 #include "vi/vos/VTempl.h"
 #include "vi/vos/VCMMap.h"
 #include "vi/vos/VString.h"
+#include "vi/vos/vbase/VMapSimple.h"
 #include "vi/vos/vbase/VMath.h"
 #include "vi/vos/vbase/VRect.h"
 #include "vi/com/util/MD5.h"
