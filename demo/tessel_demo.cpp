@@ -66,6 +66,13 @@ int main(int argc, char** argv) {
   std::printf("round trip through code page 936: %.*s\n", static_cast<int>(backUtf8.size()),
               backUtf8.data());
 
+  // The same text as a CVString, percent-encoded for a URL and decoded again.
+  const _mirvo_vi::CVString s = CVCMMap::Utf8ToUnicode(text, static_cast<unsigned>(utf8.size()));
+  const _mirvo_vi::CVString encoded = CVCMMap::UrlEncode(s);
+  std::printf("URL-encoded: %s\n", CVCMMap::ToString(kUtf8, encoded).c_str());
+  std::printf("URL-decoded: %s\n",
+              CVCMMap::ToString(kUtf8, CVCMMap::UrlDecode(encoded)).c_str());
+
   CVCMMap::GlobalUnInit();
   return 0;
 }

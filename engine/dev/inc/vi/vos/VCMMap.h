@@ -2,7 +2,8 @@
 // text of CVString) and 8-bit text in one of two encodings chosen by a code
 // page number: 0 is the double-byte Chinese code page 936 (GBK), driven by
 // tables that GlobalInit unpacks into the heap; any other number (callers
-// pass 65001) is UTF-8, computed without tables.
+// pass 65001) is UTF-8, computed without tables. On top of the raw
+// conversions sit the CVString forms, URL escaping and vswprintf.
 //
 // Ownership: pointers passed in are borrowed; the one block handed out
 // (Utf8ToAnsic) is a counted block the caller frees. No terminator is written
@@ -14,7 +15,11 @@
 #ifndef TESSEL_VI_VOS_VCMMAP_H
 #define TESSEL_VI_VOS_VCMMAP_H
 
+#include <cstdarg>
+#include <string>
+
 #include "vi/vos/VDefine.h"
+#include "vi/vos/VString.h"
 
 namespace _mirvo_vi {
 
@@ -59,6 +64,38 @@ class VI_EXPORT CVCMMap {
   /// CVMem::Deallocate on its start, 4 bytes before the returned pointer
   /// (DeleteCounted<char>).
   static char* Utf8ToAnsic(char* src, unsigned int bytes, unsigned int& outBytes);
+
+  // --- CVString forms. Allocation failures give empty results.
+
+  /// UnicodeToUtf8 of the string's units and length.
+  static int UnicodeToUtf8(const CVString& s, char* dst, int dstBytes);
+  /// Decodes `bytes` bytes of UTF-8 (a 0 byte ends the text).
+  static CVString Utf8ToUnicode(const char* src, unsigned int bytes);
+  /// The string converted to `codePage`; empty when nothing converts.
+  static std::string ToString(unsigned codePage, const CVString& s);
+  /// Non-zero `codePage`: `bytes` bytes of UTF-8. Code page 0: `src` up to
+  /// its terminator (`bytes` is not used).
+  static CVString ToCVString(unsigned codePage, char* src, int bytes);
+
+  /// Percent-encodes the UTF-8 form of `s`: letters, digits and "-._~" stay,
+  /// every other byte becomes "%" and two upper-case hexadecimal digits.
+  static CVString UrlEncode(const CVString& s);
+  /// Decodes the code page 0 form of `s`: "+" is a space, "%" and two
+  /// hexadecimal digits one byte; the bytes are then read as UTF-8. A "%"
+  /// with fewer than two bytes after it stays; a "%" followed by two bytes
+  /// that are not both hexadecimal digits becomes one "?".
+  static CVString UrlDecode(const CVString& s);
+
+  /// printf through the platform's 8-bit formatter: `fmt` is converted to
+  /// code page 0, formatted with `args` and the result converted back into
+  /// `out`, always terminated. A format whose code page 0 form needs 512
+  /// bytes or more gives 0 and writes nothing; a result longer than 511
+  /// bytes is cut to 511 bytes (whole characters). When the format holds
+  /// "%s" only %%, %d, %i, %u, %x, %e, %f, %g and %s (16-bit text) work,
+  /// without flags, width or precision. Returns the units written, without
+  /// the terminator.
+  // REQUIRES: `out` has room for 512 units.
+  static int vswprintf(unsigned short* out, const unsigned short* fmt, va_list args);
 };
 
 }  // namespace _mirvo_vi
