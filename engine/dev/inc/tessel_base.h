@@ -25,5 +25,11 @@
 #include "vi/vos/vsi/android/VSemaphore.h"
 #include "vi/vos/vsi/android/VThread.h"
 #include "vi/com/util/spatial/NaviLimit.h"
+#include "vi/com/util/spatial/ComplexPt.h"
+#include "vi/com/util/spatial/GeoCodec.h"
+#include "vi/com/util/spatial/Simplify.h"
+#include "vi/com/util/spatial/Clip.h"
+#include "vi/com/util/spatial/Bezier.h"
+#include "vi/com/util/spatial/SpatialUtil.h"
 
 #endif  // TESSEL_BASE_H
