@@ -44,8 +44,7 @@ bool Unpack(const unsigned char* blob, unsigned int blobSize, unsigned short mag
   }
 
   Range* ranges = static_cast<Range*>(
-      alloc(static_cast<unsigned int>(count * sizeof(Range)), "engine/dev/src/vi/vos/vbase/VCMMap",
-            rangesLine));
+      alloc(static_cast<unsigned int>(count * sizeof(Range)), kSourceFile, rangesLine));
   if (ranges == nullptr) return false;
   const unsigned char* values = blob + 8 + 4 * count;
   for (unsigned int i = 0; i < count; ++i) {
@@ -55,7 +54,7 @@ bool Unpack(const unsigned char* blob, unsigned int blobSize, unsigned short mag
     r.values = nullptr;
     if (r.count == 0) continue;
     r.values = static_cast<unsigned short*>(
-        alloc(2u * r.count, "engine/dev/src/vi/vos/vbase/VCMMap", valuesLine));
+        alloc(2u * r.count, kSourceFile, valuesLine));
     if (r.values == nullptr) {
       for (unsigned int j = 0; j < i; ++j) CVMem::Deallocate(ranges[j].values);
       CVMem::Deallocate(ranges);
@@ -109,7 +108,6 @@ bool Lookup(const Table& table, unsigned short key, unsigned short* value) {
 namespace {
 
 constexpr unsigned short kNoMapping = 0xFFFF;
-constexpr char kSourceFile[] = "engine/dev/src/vi/vos/vbase/VCMMap";
 
 void* HeapAllocate(unsigned int size, const char* file, int line) {
   return CVMem::Allocate(size, file, line);
@@ -119,27 +117,6 @@ int UnitLength(const unsigned short* s) {
   int n = 0;
   while (s[n] != 0) ++n;
   return n;
-}
-
-// Counted block (32-bit count, then `n` zeroed elements) allocated at this
-// module's `line`; the pointer is to the first element. Null when the size
-// does not fit or the heap is exhausted.
-template <typename T>
-T* NewCountedBlock(long long n, int line) {
-  if (n < 0) return nullptr;
-  const unsigned long long bytes = 4ull + static_cast<unsigned long long>(n) * sizeof(T);
-  if (bytes > static_cast<unsigned long long>(INT_MAX)) return nullptr;
-  const int count = static_cast<int>(n);
-  void* block = CVMem::Allocate(static_cast<unsigned int>(bytes), kSourceFile, line);
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, &count, sizeof count);
-  unsigned char* first = static_cast<unsigned char*>(block) + 4;
-  std::memset(first, 0, bytes - 4);
-  return reinterpret_cast<T*>(first);
-}
-
-void DeleteCountedBlock(void* first) {
-  if (first != nullptr) CVMem::Deallocate(static_cast<unsigned char*>(first) - 4);
 }
 
 // ---- code page 0 ----------------------------------------------------------
@@ -340,16 +317,16 @@ char* CVCMMap::Utf8ToAnsic(char* src, unsigned int bytes, unsigned int& outBytes
   if (src == nullptr || bytes == 0) return nullptr;
   const int srcBytes = static_cast<int>(bytes);
   const int units = MultiByteToWideChar(65001, src, srcBytes, nullptr, 0);
-  unsigned short* wide = NewCountedBlock<unsigned short>(units + 1LL, 699);
+  unsigned short* wide = cmmap::NewCountedBlock<unsigned short>(units + 1LL, 699);
   if (wide == nullptr) return nullptr;
   const int got = MultiByteToWideChar(65001, src, srcBytes, wide, units);
   const int n = WideCharToMultiByte(0, wide, got, nullptr, 0);
-  char* text = NewCountedBlock<char>(n + 1LL, 711);
+  char* text = cmmap::NewCountedBlock<char>(n + 1LL, 711);
   if (text != nullptr) {
     WideCharToMultiByte(0, wide, got, text, n);
     outBytes = static_cast<unsigned int>(n) + 1u;
   }
-  DeleteCountedBlock(wide);
+  cmmap::DeleteCountedBlock(wide);
   return text;
 }
 

@@ -9,8 +9,16 @@
 #ifndef TESSEL_VI_VOS_VBASE_VCMMAPINTERNAL_H
 #define TESSEL_VI_VOS_VBASE_VCMMAPINTERNAL_H
 
+#include <climits>
+#include <cstring>
+
+#include "vi/vos/VMem.h"
+
 namespace _mirvo_vi {
 namespace cmmap {
+
+// Source position this module passes to CVMem::Allocate.
+constexpr char kSourceFile[] = "engine/dev/src/vi/vos/vbase/VCMMap";
 
 // Packed blobs (generated into VCMMapTables936.cpp by
 // tools/gen_cp936_tables.py). Layout, 16-bit fields little-endian: magic
@@ -83,6 +91,28 @@ void Free(Table* table);
 // Looks `key` up by bisection. False when the table has fewer than two
 // ranges, or the key lies outside every range.
 bool Lookup(const Table& table, unsigned short key, unsigned short* value);
+
+// Counted block (32-bit count, then `n` zeroed elements) allocated at this
+// module's `line`; returns the first element. Null when the size does not
+// fit in 31 bits or the heap is exhausted. Release with DeleteCountedBlock.
+template <typename T>
+T* NewCountedBlock(long long n, int line) {
+  if (n < 0) return nullptr;
+  const unsigned long long bytes = 4ull + static_cast<unsigned long long>(n) * sizeof(T);
+  if (bytes > static_cast<unsigned long long>(INT_MAX)) return nullptr;
+  const int count = static_cast<int>(n);
+  void* block = CVMem::Allocate(static_cast<unsigned int>(bytes), kSourceFile, line);
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &count, sizeof count);
+  unsigned char* first = static_cast<unsigned char*>(block) + 4;
+  std::memset(first, 0, static_cast<size_t>(bytes - 4));
+  return reinterpret_cast<T*>(first);
+}
+
+// Frees a block from NewCountedBlock (elements are trivial); null is ignored.
+inline void DeleteCountedBlock(void* first) {
+  if (first != nullptr) CVMem::Deallocate(static_cast<unsigned char*>(first) - 4);
+}
 
 }  // namespace cmmap
 }  // namespace _mirvo_vi

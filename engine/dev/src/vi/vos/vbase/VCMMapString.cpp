@@ -1,44 +1,22 @@
 // CVCMMap: the CVString forms of the conversions, URL escaping and the
 // 16-bit vswprintf that formats through the platform's 8-bit formatter.
-#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
 
 #include "vi/vos/VCMMap.h"
 #include "vi/vos/VMem.h"
+#include "vi/vos/vbase/VCMMapInternal.h"
 
 namespace _mirvo_vi {
 namespace {
 
 constexpr unsigned kCp936 = 0;
 constexpr unsigned kUtf8 = 65001;
-constexpr char kSourceFile[] = "engine/dev/src/vi/vos/vbase/VCMMap";
 // vswprintf: the caller's buffer holds 512 units; the 8-bit text 511 bytes
 // and a terminator.
 constexpr int kFormatUnits = 512;
 constexpr int kFormatBytes = 512;
-
-// Counted block (32-bit count, then `n` zeroed elements) allocated at this
-// module's `line`; returns the first element. Null when the size does not
-// fit or the heap is exhausted.
-template <typename T>
-T* NewCountedBlock(long long n, int line) {
-  if (n < 0) return nullptr;
-  const unsigned long long bytes = 4ull + static_cast<unsigned long long>(n) * sizeof(T);
-  if (bytes > static_cast<unsigned long long>(INT_MAX)) return nullptr;
-  const int count = static_cast<int>(n);
-  void* block = CVMem::Allocate(static_cast<unsigned int>(bytes), kSourceFile, line);
-  if (block == nullptr) return nullptr;
-  std::memcpy(block, &count, sizeof count);
-  unsigned char* first = static_cast<unsigned char*>(block) + 4;
-  std::memset(first, 0, bytes - 4);
-  return reinterpret_cast<T*>(first);
-}
-
-void DeleteCountedBlock(void* first) {
-  if (first != nullptr) CVMem::Deallocate(static_cast<unsigned char*>(first) - 4);
-}
 
 bool IsUnreserved(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
@@ -133,11 +111,11 @@ CVString CVCMMap::Utf8ToUnicode(const char* src, unsigned int bytes) {
   char* in = const_cast<char*>(src);  // only read
   const int need = Utf8ToUnicode(in, bytes, nullptr, 0);
   if (need <= 0) return CVString();
-  unsigned short* units = NewCountedBlock<unsigned short>(need + 1LL, 621);
+  unsigned short* units = cmmap::NewCountedBlock<unsigned short>(need + 1LL, 621);
   if (units == nullptr) return CVString();
   Utf8ToUnicode(in, bytes, units, static_cast<unsigned int>(need) + 1u);
   CVString result(units);
-  DeleteCountedBlock(units);
+  cmmap::DeleteCountedBlock(units);
   return result;
 }
 
@@ -164,7 +142,7 @@ CVString CVCMMap::UrlEncode(const CVString& s) {
   const unsigned short* text = s;
   const int n = WideCharToMultiByte(kUtf8, text, -1, nullptr, 0);
   if (n < 1) return CVString();
-  char* utf8 = NewCountedBlock<char>(n + 1LL, 551);
+  char* utf8 = cmmap::NewCountedBlock<char>(n + 1LL, 551);
   if (utf8 == nullptr) return CVString();
   const int got = WideCharToMultiByte(kUtf8, text, -1, utf8, n);
   static const char kHex[] = "0123456789ABCDEF";
@@ -185,7 +163,7 @@ CVString CVCMMap::UrlEncode(const CVString& s) {
   } catch (const std::bad_alloc&) {
     ok = false;
   }
-  DeleteCountedBlock(utf8);
+  cmmap::DeleteCountedBlock(utf8);
   if (!ok) return CVString();
   return CVString(encoded.c_str());  // ASCII: code page 0 keeps it unchanged
 }
@@ -195,11 +173,11 @@ CVString CVCMMap::UrlDecode(const CVString& s) {
   if (text == nullptr) return CVString();
   const int n = WideCharToMultiByte(kCp936, text, -1, nullptr, 0);
   if (n < 1) return CVString();
-  unsigned char* in = NewCountedBlock<unsigned char>(n + 1LL, 497);
+  unsigned char* in = cmmap::NewCountedBlock<unsigned char>(n + 1LL, 497);
   if (in == nullptr) return CVString();
-  unsigned char* out = NewCountedBlock<unsigned char>(n + 1LL, 498);
+  unsigned char* out = cmmap::NewCountedBlock<unsigned char>(n + 1LL, 498);
   if (out == nullptr) {
-    DeleteCountedBlock(in);
+    cmmap::DeleteCountedBlock(in);
     return CVString();
   }
   const int len = WideCharToMultiByte(kCp936, text, -1, reinterpret_cast<char*>(in), n);
@@ -219,8 +197,8 @@ CVString CVCMMap::UrlDecode(const CVString& s) {
     }
   }
   CVString result = Utf8ToUnicode(reinterpret_cast<const char*>(out), static_cast<unsigned int>(w));
-  DeleteCountedBlock(in);
-  DeleteCountedBlock(out);
+  cmmap::DeleteCountedBlock(in);
+  cmmap::DeleteCountedBlock(out);
   return result;
 }
 
