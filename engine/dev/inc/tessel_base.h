@@ -9,6 +9,8 @@
 #include "vi/vos/VString.h"
 #include "vi/vos/vbase/VMath.h"
 #include "vi/vos/vbase/VRect.h"
+#include "vi/com/util/spatial/CoordSys.h"
+#include "vi/com/util/spatial/GeoMath.h"
 #include "vi/com/util/spatial/NaviLimit.h"
 
 #endif  // TESSEL_BASE_H
