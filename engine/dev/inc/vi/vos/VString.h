@@ -12,6 +12,7 @@
 #include <cstddef>
 
 #include "vi/vos/VDefine.h"
+#include "vi/vos/VTempl.h"
 
 namespace _mirvo_vi {
 
@@ -158,6 +159,10 @@ static_assert(sizeof(CVString) == 2 * sizeof(void*), "CVString is vtable + text 
 static_assert(sizeof(CVStringData) == 8, "CVStringData is length then capacity");
 static_assert(offsetof(CVStringData, nDataLength) == 0, "length first");
 static_assert(offsetof(CVStringData, nAllocLength) == 4, "capacity second");
+
+// Arrays of strings are exported from VString.cpp; a CVString holds only a
+// pointer to its own block, so it relocates bitwise as CVArray requires.
+extern template void CVArray<CVString, CVString&>::SetAtGrow(int, CVString&);
 
 }  // namespace _mirvo_vi
 
