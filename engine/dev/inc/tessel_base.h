@@ -26,5 +26,11 @@
 #include "vi/com/util/spatial/CoordSys.h"
 #include "vi/com/util/spatial/GeoMath.h"
 #include "vi/com/util/spatial/NaviLimit.h"
+#include "vi/com/util/spatial/ComplexPt.h"
+#include "vi/com/util/spatial/GeoCodec.h"
+#include "vi/com/util/spatial/Simplify.h"
+#include "vi/com/util/spatial/Clip.h"
+#include "vi/com/util/spatial/Bezier.h"
+#include "vi/com/util/spatial/SpatialUtil.h"
 
 #endif  // TESSEL_BASE_H

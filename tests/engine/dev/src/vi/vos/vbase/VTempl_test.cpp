@@ -407,6 +407,45 @@ TYPED_TEST(CVArrayTest, FailedGrowthLeavesArrayUnchanged) {
   EXPECT_EQ(a.GetSize(), 3);
 }
 
+// Fails each heap call of a mixed sequence in turn: the arrays must stay
+// consistent, and nothing may leak or be destroyed twice (sanitize lane).
+TYPED_TEST(CVArrayTest, EveryAllocationFailureLeavesConsistentArrays) {
+  using Array = typename TestFixture::Array;
+  auto run = [](Array& a, Array& b) {
+    auto v = TestFixture::Make(3);
+    for (int i = 0; i < 9; ++i) a.Add(v);
+    a.SetAtGrow(20, v);
+    a.InsertAt(2, v, 3);
+    b.Append(a);
+    b.Copy(a);
+    b.InsertAt(40, v);
+    a.Append(a);
+  };
+  int calls = 0;
+  {
+    Array a, b;
+    CVMemFailNthAllocationForTesting(0);
+    run(a, b);
+    calls = CVMemHeapCallsForTesting();
+  }
+  ASSERT_GT(calls, 5);
+  for (int k = 1; k <= calls; ++k) {
+    SCOPED_TRACE(k);
+    Array a, b;
+    {
+      CVMemFailureScopeForTesting fail(k);
+      run(a, b);
+    }
+    for (const Array* x : {&a, &b}) {
+      EXPECT_LE(x->size, x->maxSize);
+      EXPECT_GE(x->size, 0);
+      if (x->data == nullptr) {
+        EXPECT_EQ(x->maxSize, 0);
+      }
+    }
+  }
+}
+
 TEST(CVArrayLayoutTest, FieldsInInterfaceOrder) {
   CVArray<_VPoint, _VPoint> a;
   const char* base = reinterpret_cast<const char*>(&a);
