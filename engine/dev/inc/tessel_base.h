@@ -10,6 +10,7 @@
 #include "vi/vos/VWChar.h"
 #include "vi/vos/VCMMap.h"
 #include "vi/vos/VString.h"
+#include "vi/vos/vbase/VMapSimple.h"
 #include "vi/vos/vbase/VMath.h"
 #include "vi/vos/vbase/VRect.h"
 #include "vi/com/util/MD5.h"
