@@ -134,6 +134,18 @@ TYPED_TEST(CVArrayTest, NewArrayIsEmpty) {
   EXPECT_EQ(a.maxSize, 0);
 }
 
+TYPED_TEST(CVArrayTest, SizesThatCannotBeAllocatedFail) {
+  typename TestFixture::Array a;
+  EXPECT_FALSE(a.SetSize(-1));
+  EXPECT_FALSE(a.SetSize(0x7FFFFFFF));  // byte count does not fit 31 bits
+  EXPECT_EQ(a.data, nullptr);
+  EXPECT_EQ(a.maxSize, 0);
+  TestFixture::Fill(a, 3);
+  EXPECT_FALSE(a.SetSize(0x7FFFFFFF));
+  EXPECT_FALSE(a.SetSize(-5));
+  EXPECT_EQ(TestFixture::Values(a), "0,1,2");
+}
+
 TYPED_TEST(CVArrayTest, AutomaticGrowthSequence) {
   const int expected[] = {1, 5, 9, 13, 17, 21, 25, 29, 33, 37, 41, 46, 51, 57, 64, 72, 81, 91, 102, 114, 128};
   typename TestFixture::Array a;
