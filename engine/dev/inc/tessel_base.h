@@ -24,6 +24,8 @@
 #include "vi/vos/vsi/android/VRWLock.h"
 #include "vi/vos/vsi/android/VSemaphore.h"
 #include "vi/vos/vsi/android/VThread.h"
+#include "vi/com/util/spatial/CoordSys.h"
+#include "vi/com/util/spatial/GeoMath.h"
 #include "vi/com/util/spatial/NaviLimit.h"
 #include "vi/com/util/spatial/ComplexPt.h"
 #include "vi/com/util/spatial/GeoCodec.h"
