@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "vi/vos/VCMMap.h"
 #include "vi/vos/VMem.h"
@@ -152,9 +153,12 @@ int encode_geo_diff(CComplexPt* g, CVString* out) {
     }
     *w++ = ';';
   }
-  *out = text;
+  const int written = static_cast<int>(w - text);
+  CVString body(text);
   CVMem::Deallocate(text);
-  return out->GetLength();
+  if (body.GetLength() != written) return -1;  // the string could not be allocated
+  *out = std::move(body);
+  return written;
 }
 
 int decode_geo_diff(const char* s, CComplexPt* g) {
@@ -171,7 +175,13 @@ int decode_geo_diff(const char* s, CComplexPt* g) {
   while (i < len) {
     const char c = s[i];
     if (c == ';') {
-      g->AddPart(&work);
+      // A part or point that cannot be stored is a failure, not a shorter
+      // geometry reported as read.
+      const int before = g->GetPartSize();
+      if (g->AddPart(&work) == 0 || g->GetPartSize() != before + 1 ||
+          g->GetPartContentSize(before) != work.GetSize()) {
+        return 0;
+      }
       work.RemoveAll();
       ++i;
     } else if (c == '=') {
@@ -179,7 +189,8 @@ int decode_geo_diff(const char* s, CComplexPt* g) {
       if (len - i < static_cast<size_t>(kPointTokenLen) || _decode_6byte_(s + i, pt) != 0) return 0;
       x = static_cast<uint32_t>(pt.x);
       y = static_cast<uint32_t>(pt.y);
-      work.Add(pt);
+      const int at = work.Add(pt);
+      if (at != work.GetSize() - 1) return 0;
       i += kPointTokenLen;
     } else {
       uint32_t dx, dy;
@@ -188,7 +199,8 @@ int decode_geo_diff(const char* s, CComplexPt* g) {
       }
       x += dx;
       y += dy;
-      work.Add(_VPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)});
+      const int at = work.Add(_VPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)});
+      if (at != work.GetSize() - 1) return 0;
       i += kDiffTokenLen;
     }
   }
@@ -206,7 +218,7 @@ int CComplexPt::ComplexPtToJson(CVString* out) {
     head[1 + kPointTokenLen] = ';';
     head[2 + kPointTokenLen] = '\0';
     *out = head;
-    return out->GetLength();
+    return out->GetLength();  // 0 when the string could not be allocated
   }
   if (type != 2 && type != 3) return -5;
   if (parts.GetSize() == 0) return -3;
@@ -225,8 +237,11 @@ int CComplexPt::ComplexPtToJson(CVString* out) {
   *w = '\0';
   *out = head;
   CVString body;
-  if (encode_geo_diff(this, &body) < 0) return -4;
+  const int bodyLen = encode_geo_diff(this, &body);
+  if (bodyLen < 0) return -4;
   *out += body;
+  // A string that could not be allocated is reported as a body failure.
+  if (out->GetLength() != static_cast<int>(w - head) + bodyLen) return -4;
   return out->GetLength();
 }
 

@@ -11,6 +11,7 @@
 
 #include "SpatialTestUtil.h"
 #include "vi/vos/VString.h"
+#include "vi/vos/vbase/VMemTesting.h"
 
 namespace _mirvo_vi {
 namespace {
@@ -450,6 +451,78 @@ TEST(GeoCodecRobustnessTest, OneMegabyteOfGarbage) {
   ASSERT_EQ(line.GetPartSize(), 1);
   const int n = line.GetPartContentSize(0);
   EXPECT_EQ(line.GetPartPt(0, n - 1), (_VPoint{n - 1, 0}));
+}
+
+// Every heap call of each codec operation is made to fail in turn: the
+// operation must then report a failure code (never a success with less
+// data) or succeed with the complete result.
+TEST(GeoCodecTest, AllocationFailuresAreReported) {
+  CComplexPt g = MakeGeometry(2, {{{1000, 2000}, {1010, 1990}}, {{5, 5}, {6, 6}, {900000000, 6}}},
+                              tagMBR{1000, 1990, 1010, 2000});
+  CVString expected;
+  ASSERT_GT(g.ComplexPtToJson(&expected), 0);
+  const std::string text = Ascii(expected);
+  const std::string body = text.substr(32);
+
+  auto countCalls = [](auto&& op) {
+    CVMemFailNthAllocationForTesting(0);
+    op();
+    return CVMemHeapCallsForTesting();
+  };
+  const int jsonCalls = countCalls([&] {
+    CVString o;
+    g.ComplexPtToJson(&o);
+  });
+  for (int k = 1; k <= jsonCalls + 1; ++k) {
+    SCOPED_TRACE(k);
+    CVString o;
+    int r;
+    {
+      CVMemFailureScopeForTesting fail(k);
+      r = g.ComplexPtToJson(&o);
+    }
+    if (r >= 0) {
+      EXPECT_EQ(Ascii(o), text);
+    } else {
+      EXPECT_EQ(r, -4);
+    }
+  }
+  const int encodeCalls = countCalls([&] {
+    CVString o;
+    encode_geo_diff(&g, &o);
+  });
+  for (int k = 1; k <= encodeCalls + 1; ++k) {
+    SCOPED_TRACE(k);
+    CVString o("keep");
+    int r;
+    {
+      CVMemFailureScopeForTesting fail(k);
+      r = encode_geo_diff(&g, &o);
+    }
+    EXPECT_EQ(Ascii(o), r >= 0 ? body : std::string("keep"));
+    EXPECT_TRUE(r == -1 || r == static_cast<int>(body.size()));
+  }
+  const int parseCalls = countCalls([&] {
+    CComplexPt back;
+    back.JsonToComplexPt(ExactText(text).get());
+  });
+  for (int k = 1; k <= parseCalls + 1; ++k) {
+    SCOPED_TRACE(k);
+    ExactText t(text);
+    CComplexPt back;
+    int r;
+    {
+      CVMemFailureScopeForTesting fail(k);
+      r = back.JsonToComplexPt(t.get());
+    }
+    if (r == 1) {
+      ASSERT_EQ(back.GetPartSize(), 2);
+      EXPECT_EQ(PartPoints(back, 0), PartPoints(g, 0));
+      EXPECT_EQ(PartPoints(back, 1), PartPoints(g, 1));
+    } else {
+      EXPECT_EQ(r, 0);
+    }
+  }
 }
 
 TEST(GeoCodecTest, RandomGeometriesRoundTrip) {
