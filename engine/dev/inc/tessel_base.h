@@ -23,6 +23,8 @@
 #include "vi/vos/vsi/android/VRWLock.h"
 #include "vi/vos/vsi/android/VSemaphore.h"
 #include "vi/vos/vsi/android/VThread.h"
+#include "vi/vos/vsi/android/VFile.h"
+#include "vi/vos/vsi/android/VLog.h"
 #include "vi/com/util/spatial/NaviLimit.h"
 
 #endif  // TESSEL_BASE_H

@@ -370,7 +370,8 @@ TEST(CVFileTest, CreateDirectoryRefusals) {
   EXPECT_EQ(CVFile::CreateDirectory(U(dir / "file")), 0);
   EXPECT_EQ(CVFile::CreateDirectory(U(dir / "file/sub/deeper")), 0);
   EXPECT_FALSE(Exists(dir / "file/sub"));
-  // A directory that cannot be created (no write permission) fails.
+  // A directory that cannot be created fails, leaving what was made.
+  EXPECT_EQ(CVFile::CreateDirectory(U("/proc/tessel-no-such-dir/a")), 0);
   if (geteuid() != 0) {
     ASSERT_EQ(mkdir((dir / "locked").c_str(), 0555), 0);
     EXPECT_EQ(CVFile::CreateDirectory(U(dir / "locked/a/b")), 0);
