@@ -10,6 +10,9 @@
 namespace _mirvo_vi {
 namespace {
 
+// Latched by the first call of a test hook; until then the heap calls touch
+// no shared counters (no contention between threads in production).
+std::atomic<bool> g_testMode{false};
 std::atomic<int> g_failAt{0};          // 0: hook disarmed
 std::atomic<bool> g_failPersistent{false};
 std::atomic<int> g_heapCalls{0};
@@ -20,6 +23,7 @@ std::atomic<int> g_lastLine{0};
 
 // Counts one heap call; true when the test hook wants it to fail.
 bool HeapCallShouldFail() {
+  if (!g_testMode.load(std::memory_order_relaxed)) return false;
   const int call = g_heapCalls.fetch_add(1, std::memory_order_relaxed) + 1;
   const int failAt = g_failAt.load(std::memory_order_relaxed);
   if (failAt <= 0) return false;
@@ -29,6 +33,7 @@ bool HeapCallShouldFail() {
 }  // namespace
 
 void CVMemFailNthAllocationForTesting(int n, bool persistent) {
+  g_testMode.store(true, std::memory_order_relaxed);
   g_failAt.store(0, std::memory_order_relaxed);
   g_heapCalls.store(0, std::memory_order_relaxed);
   g_failPersistent.store(persistent, std::memory_order_relaxed);

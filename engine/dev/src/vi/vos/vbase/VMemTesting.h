@@ -16,7 +16,8 @@ namespace _mirvo_vi {
 void CVMemFailNthAllocationForTesting(int n, bool persistent = false);
 
 /// Heap calls made since the hook was last armed or disarmed, failed ones
-/// included. Run an operation once with the hook disarmed, read this, then
+/// included (counting starts with the first call of
+/// CVMemFailNthAllocationForTesting in the process). Run an operation once with the hook disarmed, read this, then
 /// fail each of those calls in turn.
 int CVMemHeapCallsForTesting();
 

@@ -11,117 +11,12 @@
 #include <new>
 
 #include "vi/vos/VMem.h"
+#include "vi/vos/VWChar.h"
 #include "vi/vos/vbase/VStringBlock.h"
 
 namespace _mirvo_vi {
 
 static_assert(sizeof(CVStringData) == 8, "CVStringData is two 32-bit fields");
-
-namespace {
-
-// 16-bit text primitives with the library's semantics (terminator-driven,
-// ASCII-only case folding, only U+0020 is white space).
-// TODO(core-string): use the shared ones of vi/vos/VWChar.h once available.
-namespace prim {
-
-int wcslen(const unsigned short* s) {
-  int n = 0;
-  while (s[n] != 0) ++n;
-  return n;
-}
-
-int wcscmp(const unsigned short* a, const unsigned short* b) {
-  for (;; ++a, ++b) {
-    if (*a != *b) return *a < *b ? -1 : 1;
-    if (*a == 0) return 0;
-  }
-}
-
-bool IsLetter(unsigned short c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-int Folded(unsigned short c) { return (c >= 'A' && c <= 'Z') ? c + ('a' - 'A') : c; }
-
-int _wcsicmp(const unsigned short* a, const unsigned short* b) {
-  for (int i = 0;; ++i) {
-    if (a[i] == 0 || b[i] == 0) return a[i] - b[i];
-    if (IsLetter(a[i]) && IsLetter(b[i])) {
-      const int d = Folded(a[i]) - Folded(b[i]);
-      if (d != 0) return d;
-    } else if (a[i] != b[i]) {
-      return a[i] - b[i];
-    }
-  }
-}
-
-void _wcsupr(unsigned short* s) {
-  for (; *s != 0; ++s) {
-    if (*s >= 'a' && *s <= 'z') *s = static_cast<unsigned short>(*s - ('a' - 'A'));
-  }
-}
-
-void _wcslwr(unsigned short* s) {
-  for (; *s != 0; ++s) {
-    if (*s >= 'A' && *s <= 'Z') *s = static_cast<unsigned short>(*s + ('a' - 'A'));
-  }
-}
-
-void _wcsrev(unsigned short* s) {
-  for (int i = 0, j = wcslen(s) - 1; i < j; ++i, --j) {
-    const unsigned short t = s[i];
-    s[i] = s[j];
-    s[j] = t;
-  }
-}
-
-const unsigned short* wcschr(const unsigned short* s, unsigned short ch) {
-  for (;; ++s) {
-    if (*s == ch) return s;
-    if (*s == 0) return nullptr;
-  }
-}
-
-const unsigned short* wcsrchr(const unsigned short* s, unsigned short ch) {
-  const unsigned short* last = nullptr;
-  for (;; ++s) {
-    if (*s == ch) last = s;
-    if (*s == 0) return last;
-  }
-}
-
-const unsigned short* wcsstr(const unsigned short* s, const unsigned short* t) {
-  if (*s == 0) return nullptr;
-  for (; *s != 0; ++s) {
-    int i = 0;
-    while (t[i] != 0 && s[i] == t[i]) ++i;
-    if (t[i] == 0) return s;
-  }
-  return nullptr;
-}
-
-const unsigned short* wcspbrk(const unsigned short* s, const unsigned short* set) {
-  if (*s == 0 || *set == 0) return nullptr;
-  for (; *s != 0; ++s) {
-    if (wcschr(set, *s) != nullptr) return s;
-  }
-  return nullptr;
-}
-
-bool iswspace(unsigned short ch) { return ch == 0x20; }
-
-}  // namespace prim
-
-using prim::_wcsicmp;
-using prim::_wcslwr;
-using prim::_wcsrev;
-using prim::_wcsupr;
-using prim::iswspace;
-using prim::wcschr;
-using prim::wcscmp;
-using prim::wcslen;
-using prim::wcspbrk;
-using prim::wcsrchr;
-using prim::wcsstr;
-
-}  // namespace
 
 namespace vstring {
 

@@ -102,5 +102,16 @@ TEST(CVStringFailureTest, GetBufferSetLengthReturnsNullAndEmpties) {
   EXPECT_EQ(Ptr(s), nullptr);
 }
 
+TEST(CVStringFailureTest, FormatLeavesTheStringUnchanged) {
+  CVString s(W(u"ab"));
+  const std::u16string big(600, u'q');
+  for (int nth = 1; nth <= 2; ++nth) {  // first pass, second (longer) pass
+    SCOPED_TRACE(nth);
+    CVMemFailureScopeForTesting fail(nth);
+    s.Format(W(u"%s"), W(big.c_str()));
+    EXPECT_EQ(Text(s), u"ab");
+  }
+}
+
 }  // namespace
 }  // namespace _mirvo_vi

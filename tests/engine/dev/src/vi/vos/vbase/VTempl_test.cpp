@@ -134,6 +134,18 @@ TYPED_TEST(CVArrayTest, NewArrayIsEmpty) {
   EXPECT_EQ(a.maxSize, 0);
 }
 
+TYPED_TEST(CVArrayTest, SizesThatCannotBeAllocatedFail) {
+  typename TestFixture::Array a;
+  EXPECT_FALSE(a.SetSize(-1));
+  EXPECT_FALSE(a.SetSize(0x7FFFFFFF));  // byte count does not fit 31 bits
+  EXPECT_EQ(a.data, nullptr);
+  EXPECT_EQ(a.maxSize, 0);
+  TestFixture::Fill(a, 3);
+  EXPECT_FALSE(a.SetSize(0x7FFFFFFF));
+  EXPECT_FALSE(a.SetSize(-5));
+  EXPECT_EQ(TestFixture::Values(a), "0,1,2");
+}
+
 TYPED_TEST(CVArrayTest, AutomaticGrowthSequence) {
   const int expected[] = {1, 5, 9, 13, 17, 21, 25, 29, 33, 37, 41, 46, 51, 57, 64, 72, 81, 91, 102, 114, 128};
   typename TestFixture::Array a;
@@ -405,6 +417,45 @@ TYPED_TEST(CVArrayTest, FailedGrowthLeavesArrayUnchanged) {
   src.SetSize(8);
   a.Copy(src);  // growing copy fails: unchanged
   EXPECT_EQ(a.GetSize(), 3);
+}
+
+// Fails each heap call of a mixed sequence in turn: the arrays must stay
+// consistent, and nothing may leak or be destroyed twice (sanitize lane).
+TYPED_TEST(CVArrayTest, EveryAllocationFailureLeavesConsistentArrays) {
+  using Array = typename TestFixture::Array;
+  auto run = [](Array& a, Array& b) {
+    auto v = TestFixture::Make(3);
+    for (int i = 0; i < 9; ++i) a.Add(v);
+    a.SetAtGrow(20, v);
+    a.InsertAt(2, v, 3);
+    b.Append(a);
+    b.Copy(a);
+    b.InsertAt(40, v);
+    a.Append(a);
+  };
+  int calls = 0;
+  {
+    Array a, b;
+    CVMemFailNthAllocationForTesting(0);
+    run(a, b);
+    calls = CVMemHeapCallsForTesting();
+  }
+  ASSERT_GT(calls, 5);
+  for (int k = 1; k <= calls; ++k) {
+    SCOPED_TRACE(k);
+    Array a, b;
+    {
+      CVMemFailureScopeForTesting fail(k);
+      run(a, b);
+    }
+    for (const Array* x : {&a, &b}) {
+      EXPECT_LE(x->size, x->maxSize);
+      EXPECT_GE(x->size, 0);
+      if (x->data == nullptr) {
+        EXPECT_EQ(x->maxSize, 0);
+      }
+    }
+  }
 }
 
 TEST(CVArrayLayoutTest, FieldsInInterfaceOrder) {
