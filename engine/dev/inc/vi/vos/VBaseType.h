@@ -12,9 +12,14 @@ namespace _mirvo_vi {
 
 /// Integer point. Inside complex points the coordinates are the real values
 /// times 100, truncated toward zero.
-struct _VPoint {
+struct VI_EXPORT _VPoint {
   int32_t x;
   int32_t y;
+
+  /// Equal when both coordinates are equal (a const and a non-const form are
+  /// part of the interface).
+  bool operator==(_VPoint other) const;
+  bool operator==(_VPoint other);
 };
 
 /// Double point: longitude/latitude in degrees, or planar metres.

@@ -1,0 +1,43 @@
+// JsonArena: the bump allocator behind arena-mode parses. Every node and
+// string of such a tree is carved from 16 KB zero-filled blocks; nothing is
+// freed individually, the whole arena goes at once (Destroy).
+//
+// Owned by the root node of its tree. Thread-compatible.
+#ifndef TESSEL_VI_COM_UTIL_JSON_JSONARENA_H
+#define TESSEL_VI_COM_UTIL_JSON_JSONARENA_H
+
+#include "vi/com/util/json/cJSON.h"
+#include "vi/vos/VTempl.h"
+
+namespace _mirvo_vi {
+
+struct JsonArena {
+  /// Size of an ordinary block; larger requests get a block of the smallest
+  /// multiple of it that holds them.
+  static constexpr int kBlockBytes = 16384;
+
+  /// A new empty arena in a counted block of one; null when out of memory.
+  static JsonArena* Create();
+  /// Releases every block, the block array and the arena object. Null is
+  /// ignored.
+  static void Destroy(JsonArena* arena);
+
+  /// Returns `n` zeroed bytes, preceded in the block by a size word holding
+  /// `n`; the request takes (n + 11) & ~7 bytes of the current block on the
+  /// 32-bit target. Null for n == 0 or when a new block cannot be allocated.
+  /// The result is valid until Destroy.
+  void* Allocate(unsigned int n);
+
+  CVArray<char*, char*> blocks;  ///< every block, in allocation order
+  int used;                      ///< bytes used in `current`
+  int size;                      ///< bytes in `current`
+  char* current;                 ///< block being carved, or null
+};
+
+#if __SIZEOF_POINTER__ == 4
+static_assert(sizeof(JsonArena) == 36, "block array plus three 32-bit fields");
+#endif
+
+}  // namespace _mirvo_vi
+
+#endif  // TESSEL_VI_COM_UTIL_JSON_JSONARENA_H

@@ -1,0 +1,43 @@
+// Helpers shared by the parser, printer and tree operations of cJSON.
+// Hidden: not part of the library interface.
+#ifndef TESSEL_VI_COM_UTIL_JSON_CJSONINTERNAL_H
+#define TESSEL_VI_COM_UTIL_JSON_CJSONINTERNAL_H
+
+#include "vi/com/util/json/cJSON.h"
+
+namespace _mirvo_vi {
+namespace json_internal {
+
+/// Allocation-site name of the module and the lines of its allocation sites.
+constexpr const char* kSourceFile = "engine/dev/src/vi/com/util/json/cJSON";
+constexpr int kNodeLine = 164;
+constexpr int kParsedStringLine = 308;
+constexpr int kCopiedTextLine = 634;
+constexpr int kPrintedIntegerLine = 826;
+constexpr int kPrintedRealLine = 837;
+constexpr int kPrintedStringLine = 884;
+constexpr int kPrintedArrayLine = 1054;
+constexpr int kPrintedObjectLine = 1111;
+constexpr int kFormattedObjectLine = 1183;
+
+/// A zero-filled node: from `arena` when non-null (and owned by it), else
+/// from the heap. Null when out of memory.
+cJSON* NewNode(JsonArena* arena);
+
+/// Heap copy of a 0-terminated text (release with CVMem::Deallocate); null
+/// for a null text or when out of memory.
+char* CopyText(const char* text);
+
+/// Releases one heap node with its children, textValue and name, leaving
+/// its siblings alone. Arena nodes and null are ignored: an arena node is
+/// never released on its own.
+void ReleaseItem(cJSON* item);
+
+/// `v` truncated toward zero; INT32_MIN when `v` is NaN or outside the int
+/// range (the value the x86 conversion instruction gives).
+int TruncateToInt(double v);
+
+}  // namespace json_internal
+}  // namespace _mirvo_vi
+
+#endif  // TESSEL_VI_COM_UTIL_JSON_CJSONINTERNAL_H

@@ -1,0 +1,320 @@
+// cJSON parser: recursive descent over 8-bit JSON text.
+//
+// Byte comparisons are on signed bytes, so between tokens a byte of 0x80 or
+// more counts as white space; inside strings such a byte travels with the
+// byte after it (double-byte code page 936 passes through unchanged).
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "JsonArena.h"
+#include "cJSONInternal.h"
+#include "vi/com/util/json/cJSON.h"
+#include "vi/vos/VMem.h"
+
+namespace _mirvo_vi {
+
+using namespace json_internal;
+
+namespace {
+
+// Arrays and objects nested deeper than this fail the parse rather than
+// exhausting the stack.
+constexpr int kMaxDepth = 1000;
+
+// Exponent and fraction-digit counts stop growing here: far beyond the
+// range of a double, yet far from overflowing an int when combined.
+constexpr int kExponentCap = 100000000;
+
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+const char* SkipWhiteSpace(const char* p) {
+  while (*p != 0 && static_cast<signed char>(*p) <= 32) ++p;
+  return p;
+}
+
+// Appends the UTF-8 form (1 to 3 bytes) of the 16-bit value `uc`.
+char* EncodeUtf8(char* out, unsigned int uc) {
+  if (uc < 0x80) {
+    *out++ = static_cast<char>(uc);
+  } else if (uc < 0x800) {
+    *out++ = static_cast<char>(0xC0 | (uc >> 6));
+    *out++ = static_cast<char>(0x80 | (uc & 0x3F));
+  } else {
+    *out++ = static_cast<char>(0xE0 | (uc >> 12));
+    *out++ = static_cast<char>(0x80 | ((uc >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (uc & 0x3F));
+  }
+  return out;
+}
+
+class Parser {
+ public:
+  explicit Parser(JsonArena* arena) : arena_(arena) {}
+
+  // Each Parse* fills `item` from the text at `p` and returns the position
+  // after the value, or null on a syntax or allocation error. Nodes are
+  // linked into the tree as soon as they exist, so releasing the root
+  // releases everything a failed parse made.
+  const char* ParseValue(cJSON* item, const char* p);
+
+ private:
+  const char* ParseString(cJSON* item, const char* p);
+  const char* ParseNumber(cJSON* item, const char* p);
+  const char* ParseArray(cJSON* item, const char* p);
+  const char* ParseObject(cJSON* item, const char* p);
+  const char* ParseMember(cJSON* item, const char* p);
+
+  char* AllocateText(size_t bytes);
+
+  JsonArena* arena_;
+  int depth_ = 0;
+};
+
+char* Parser::AllocateText(size_t bytes) {
+  if (bytes > INT_MAX) return nullptr;
+  const unsigned int n = static_cast<unsigned int>(bytes);
+  if (arena_ != nullptr) return static_cast<char*>(arena_->Allocate(n));
+  char* text = static_cast<char*>(CVMem::Allocate(n, kSourceFile, kParsedStringLine));
+  if (text != nullptr) std::memset(text, 0, bytes);
+  return text;
+}
+
+const char* Parser::ParseValue(cJSON* item, const char* p) {
+  if (std::strncmp(p, "null", 4) == 0) {
+    item->type = cJSON_NULL;
+    return p + 4;
+  }
+  if (std::strncmp(p, "false", 5) == 0) {
+    item->type = cJSON_False;
+    return p + 5;
+  }
+  if (std::strncmp(p, "true", 4) == 0) {
+    item->type = cJSON_True;
+    item->intValue = 1;
+    return p + 4;
+  }
+  if (*p == '"') return ParseString(item, p);
+  if (*p == '-' || IsDigit(*p)) return ParseNumber(item, p);
+  if (*p == '[') return ParseArray(item, p);
+  if (*p == '{') return ParseObject(item, p);
+  return nullptr;
+}
+
+const char* Parser::ParseString(cJSON* item, const char* p) {
+  if (*p != '"') return nullptr;
+  const char* const begin = p + 1;
+
+  // Find the closing quote: an escape or a lead byte takes the next byte
+  // with it, unless that byte is the terminator.
+  const char* end = begin;
+  while (*end != 0 && *end != '"') {
+    const bool takesNext = static_cast<unsigned char>(*end) >= 0x80 || *end == '\\';
+    end += (takesNext && end[1] != 0) ? 2 : 1;
+  }
+  if (*end != '"') return nullptr;  // the text ended inside the string
+
+  // No step below writes more bytes than it consumes, so the span length
+  // bounds the result.
+  char* const out = AllocateText(static_cast<size_t>(end - begin) + 1);
+  if (out == nullptr) return nullptr;
+  char* o = out;
+  const char* s = begin;
+  while (s < end) {
+    const char c = *s;
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      *o++ = *s++;
+      if (s < end) *o++ = *s++;
+      continue;
+    }
+    if (c != '\\' || s + 1 >= end) {
+      *o++ = *s++;
+      continue;
+    }
+    switch (s[1]) {
+      case '"':
+      case '/':
+      case '\\':
+        *o++ = s[1];
+        s += 2;
+        break;
+      case 'b':
+        *o++ = '\b';
+        s += 2;
+        break;
+      case 'f':
+        *o++ = '\f';
+        s += 2;
+        break;
+      case 'n':
+        *o++ = '\n';
+        s += 2;
+        break;
+      case 'r':
+        *o++ = '\r';
+        s += 2;
+        break;
+      case 't':
+        *o++ = '\t';
+        s += 2;
+        break;
+      case 'u': {
+        // "\u" and up to four digits, read as "%4x" would; the escape
+        // consumes six bytes but never runs past the closing quote.
+        const char* digits = s + 2;
+        const char* stop = (end - digits > 4) ? digits + 4 : end;
+        char field[5] = {};
+        std::memcpy(field, digits, static_cast<size_t>(stop - digits));
+        unsigned int uc = 0;
+        // Invalid digits yield nothing.
+        if (std::sscanf(field, "%4x", &uc) == 1) o = EncodeUtf8(o, uc & 0xFFFF);
+        s = stop;
+        break;
+      }
+      default:
+        // An unknown escape keeps its backslash; the next byte follows as
+        // ordinary text.
+        *o++ = *s++;
+        break;
+    }
+  }
+  *o = 0;
+  item->textValue = out;
+  item->type = cJSON_String;
+  return end + 1;
+}
+
+const char* Parser::ParseNumber(cJSON* item, const char* p) {
+  double n = 0.0;
+  double sign = 1.0;
+  int scale = 0;
+  int exponent = 0;
+  int exponentSign = 1;
+  if (*p == '-') {
+    sign = -1.0;
+    ++p;
+  }
+  if (*p == '0') ++p;
+  while (IsDigit(*p)) n = n * 10.0 + (*p++ - '0');
+  if (*p == '.' && IsDigit(p[1])) {
+    ++p;
+    while (IsDigit(*p)) {
+      n = n * 10.0 + (*p++ - '0');
+      if (scale > -kExponentCap) --scale;
+    }
+  }
+  if (*p == 'e' || *p == 'E') {
+    ++p;
+    if (*p == '+') {
+      ++p;
+    } else if (*p == '-') {
+      exponentSign = -1;
+      ++p;
+    }
+    while (IsDigit(*p)) {
+      if (exponent < kExponentCap) exponent = exponent * 10 + (*p - '0');
+      ++p;
+    }
+  }
+  n = sign * n * std::pow(10.0, static_cast<double>(scale + exponent * exponentSign));
+  item->numberValue = n;
+  item->intValue = TruncateToInt(n);
+  item->type = cJSON_Number;
+  return p;
+}
+
+const char* Parser::ParseArray(cJSON* item, const char* p) {
+  if (*p != '[') return nullptr;
+  if (++depth_ > kMaxDepth) return nullptr;
+  item->type = cJSON_Array;
+  p = SkipWhiteSpace(p + 1);
+  if (*p == ']') {
+    --depth_;
+    return p + 1;
+  }
+  cJSON* child = NewNode(arena_);
+  if (child == nullptr) return nullptr;
+  item->child = child;
+  p = ParseValue(child, p);
+  if (p == nullptr) return nullptr;
+  p = SkipWhiteSpace(p);
+  while (*p == ',') {
+    cJSON* next = NewNode(arena_);
+    if (next == nullptr) return nullptr;
+    child->next = next;
+    next->prev = child;
+    child = next;
+    p = ParseValue(child, SkipWhiteSpace(p + 1));
+    if (p == nullptr) return nullptr;
+    p = SkipWhiteSpace(p);
+  }
+  if (*p != ']') return nullptr;
+  --depth_;
+  return p + 1;
+}
+
+// One "name": value member into `item`; returns the position after it.
+const char* Parser::ParseMember(cJSON* item, const char* p) {
+  p = ParseString(item, SkipWhiteSpace(p));
+  if (p == nullptr) return nullptr;
+  item->name = item->textValue;
+  item->textValue = nullptr;
+  p = SkipWhiteSpace(p);
+  if (*p != ':') return nullptr;
+  p = ParseValue(item, SkipWhiteSpace(p + 1));
+  return p == nullptr ? nullptr : SkipWhiteSpace(p);
+}
+
+const char* Parser::ParseObject(cJSON* item, const char* p) {
+  if (*p != '{') return nullptr;
+  if (++depth_ > kMaxDepth) return nullptr;
+  item->type = cJSON_Object;
+  p = SkipWhiteSpace(p + 1);
+  if (*p == '}') {
+    --depth_;
+    return p + 1;
+  }
+  cJSON* child = NewNode(arena_);
+  if (child == nullptr) return nullptr;
+  item->child = child;
+  p = ParseMember(child, p);
+  if (p == nullptr) return nullptr;
+  while (*p == ',') {
+    cJSON* next = NewNode(arena_);
+    if (next == nullptr) return nullptr;
+    child->next = next;
+    next->prev = child;
+    child = next;
+    p = ParseMember(child, p + 1);
+    if (p == nullptr) return nullptr;
+  }
+  if (*p != '}') return nullptr;
+  --depth_;
+  return p + 1;
+}
+
+}  // namespace
+
+cJSON* cJSON_Parse(const char* text, int useArena) {
+  if (text == nullptr) return nullptr;
+  JsonArena* arena = nullptr;
+  if (useArena == 1) {
+    arena = JsonArena::Create();
+    if (arena == nullptr) return nullptr;
+  }
+  cJSON* root = NewNode(arena);
+  if (root == nullptr) {
+    JsonArena::Destroy(arena);
+    return nullptr;
+  }
+  Parser parser(arena);
+  if (parser.ParseValue(root, SkipWhiteSpace(text)) == nullptr) {
+    // Releases the arena, or the partial heap tree.
+    cJSON_Delete(root);
+    return nullptr;
+  }
+  return root;
+}
+
+}  // namespace _mirvo_vi

@@ -1,0 +1,122 @@
+// Rectangle clipping of lines (Liang-Barsky) and point sets.
+#include "vi/com/util/spatial/Clip.h"
+
+#include "vi/com/util/spatial/ClipInternal.h"
+#include "vi/com/util/spatial/SpatialInternal.h"
+
+namespace _mirvo_vi {
+
+namespace spatial_internal {
+
+int clip_segment(const _VPoint& p0, const _VPoint& p1, const tagMBR& rect, _VPoint& q0, _VPoint& q1) {
+  q0 = p0;
+  q1 = p1;
+  double u1 = 0, u2 = 1;
+  const double dx = static_cast<double>(p1.x) - p0.x;
+  const double dy = static_cast<double>(p1.y) - p0.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {static_cast<double>(p0.x) - rect.xmin, static_cast<double>(rect.xmax) - p0.x,
+                       static_cast<double>(p0.y) - rect.ymin, static_cast<double>(rect.ymax) - p0.y};
+  for (int e = 0; e < 4; ++e) {  // left, right, bottom, top
+    if (p[e] > -1e-5 && p[e] < 1e-5) {
+      if (q[e] < 0) return kClipOutside;  // parallel to this edge and beyond it
+    } else {
+      const double r = q[e] / p[e];
+      if (p[e] < 0) {
+        if (r > u1) u1 = r;
+      } else if (r < u2) {
+        u2 = r;
+      }
+    }
+    if (u1 > u2) return kClipOutside;
+  }
+  int code = kClipUnchanged;
+  if (u2 < 1) {
+    q1 = _VPoint{TruncToInt32(p0.x + dx * u2), TruncToInt32(p0.y + dy * u2)};
+    code += kClipEndMoved;
+  }
+  if (u1 > 0) {
+    q0 = _VPoint{TruncToInt32(p0.x + dx * u1), TruncToInt32(p0.y + dy * u1)};
+    code += kClipStartMoved;
+  }
+  return code;
+}
+
+int clip_part(const CVArray<_VPoint, _VPoint>& src, const tagMBR& rect, CVArray<_VPoint, _VPoint>& out) {
+  out.RemoveAll();
+  const int n = src.GetSize();
+  if (n < 2) return -1;
+  int d = 0;           // index where the current inside run started
+  _VPoint s = src[0];  // the run's (possibly moved) start point
+  // Appends s, src[d + 1] .. src[endBefore - 1], last.
+  auto appendRun = [&](int endBefore, const _VPoint& last) {
+    out.Add(s);
+    for (int k = d + 1; k < endBefore; ++k) out.Add(src[k]);
+    out.Add(last);
+  };
+  for (int i = 1; i < n; ++i) {
+    _VPoint q0, q1;
+    const int code = clip_segment(src[i - 1], src[i], rect, q0, q1);
+    bool appended = false;
+    switch (code) {
+      case kClipOutside:
+        d = i;
+        s = src[d];
+        break;
+      case kClipStartMoved:
+      case kClipBothMoved:
+        if (i != d + 1) return -2;  // an entry must start a run
+        s = q0;
+        if (code == kClipStartMoved) break;
+        [[fallthrough]];
+      case kClipEndMoved:
+        appendRun(i, q1);
+        d = i;
+        s = src[d];
+        appended = true;
+        break;
+      default:
+        break;
+    }
+    if (i == n - 1 && code != kClipOutside && !appended) appendRun(n - 1, src[n - 1]);
+  }
+  return out.GetSize();
+}
+
+}  // namespace spatial_internal
+
+int line_clip(const CComplexPt* src, const tagMBR& rect, CComplexPt* dst) {
+  if (src == nullptr || dst == nullptr) return -1;
+  if (src == dst) {  // clip a copy: dst is cleaned first
+    CComplexPt copy(*src);
+    return line_clip(&copy, rect, dst);
+  }
+  dst->Clean();
+  for (int p = 0; p < src->GetPartSize(); ++p) {
+    CVArray<_VPoint, _VPoint> out;
+    if (spatial_internal::clip_part(*src->GetPart(p), rect, out) < 0) return -2;
+    if (out.GetSize() > 0) dst->AddPart(&out);
+  }
+  return dst->GetPartSize();
+}
+
+int point_clip(const CComplexPt* src, const tagMBR& rect, CComplexPt* dst) {
+  if (src == nullptr || dst == nullptr) return -1;
+  if (src == dst) {
+    CComplexPt copy(*src);
+    return point_clip(&copy, rect, dst);
+  }
+  dst->Clean();
+  for (int p = 0; p < src->GetPartSize(); ++p) {
+    const CVArray<_VPoint, _VPoint>& part = *src->GetPart(p);
+    CVArray<_VPoint, _VPoint> inside;
+    for (int i = 0; i < part.GetSize(); ++i) {
+      const _VPoint& pt = part[i];
+      if (rect.xmin < pt.x && pt.x < rect.xmax && rect.ymin < pt.y && pt.y < rect.ymax) inside.Add(pt);
+    }
+    if (inside.GetSize() > 0) dst->AddPart(&inside);
+  }
+  return dst->GetPartSize();
+}
+
+}  // namespace _mirvo_vi

@@ -1,0 +1,101 @@
+// Internal building blocks of the coordinate conversions (CoordSys.h): the
+// GCJ-02 shift and its parts, the region tests, the regional fading and the
+// numeric inverse. Hidden from the shared library's interface; reachable from
+// the unit tests and the region-table checks through the static archive.
+// All pure functions: thread-safe.
+#ifndef TESSEL_VI_COM_UTIL_SPATIAL_COORDSYSINTERNAL_H
+#define TESSEL_VI_COM_UTIL_SPATIAL_COORDSYSINTERNAL_H
+
+#include <cstdint>
+
+#include "vi/vos/VBaseType.h"
+
+namespace _mirvo_vi {
+
+/// Shape of a forward conversion (gcj_shift, mv_encrypt, gcjll_to_mvll...).
+using CoordTransform = int (*)(const _VDPoint& in, _VDPoint* out);
+
+// ---- GCJ-02 shift (CoordSysShift.cpp) ------------------------------------
+
+/// Fixed-point unit of the shift: 1/3686400 degree (1/1024 arc-second).
+constexpr double kShiftUnitsPerDegree = 3686400.0;
+
+/// Degrees to shift units: multiplied by 3686400 and truncated toward zero
+/// into 32 bits, wrapping modulo 2^32 as the x86 conversion does (a negative
+/// latitude becomes a large count).
+uint32_t shift_units(double degrees);
+
+/// Sine by a polynomial after reduction to [0, pi]; the shift never uses
+/// the math library's sine.
+double taylor_sin(double a);
+
+/// Longitude and latitude offsets in metres at x = longitude - 105 and
+/// y = latitude - 35 (degrees).
+double gcj_offset_lng(double x, double y);
+double gcj_offset_lat(double x, double y);
+
+/// A metre offset `d` at latitude `lat` (degrees) in degrees of longitude /
+/// latitude, on the Krasovsky 1940 ellipsoid.
+double meters_to_dlng(double lat, double d);
+double meters_to_dlat(double lat, double d);
+
+/// The full GCJ-02 shift of one point, without regional fading. The result
+/// is a whole number of shift units in each coordinate. Always 0.
+/// REQUIRES: `out` is valid (it may alias `in`).
+int gcj_shift(const _VDPoint& in, _VDPoint* out);
+
+// ---- Regions and fading (CoordSys.cpp) -----------------------------------
+
+/// Winding-number test of `p` against the closed ring of `n` vertices
+/// (xs[k], ys[k]); n = 0 is outside.
+bool point_in_ring(const _VDPoint& p, const double* xs, const double* ys, unsigned n);
+
+/// The tables and limits of one fading forward converter.
+struct FadeRegion {
+  double min_lng, max_lng, min_lat, max_lat;  // outer bounds, degrees
+  const double* box_lng;
+  const double* box_lat;
+  unsigned box_count;  // table entries: two per box
+  const double* ring_lng;
+  const double* ring_lat;
+  unsigned ring_count;  // vertices
+  double border_width;  // metres over which the shift fades out
+};
+
+/// The regions of wgsll_to_gcjll (WGS84 tables, 20 km) and gcjll_to_mvll
+/// (GCJ-02 tables, 40 km).
+extern const FadeRegion kWgsRegion;
+extern const FadeRegion kGcjRegion;
+
+/// Weight of the shift at `p` when it lies inside the outer bounds but in no
+/// box: 1 inside the ring, else (W - d) / W for the distance d to the
+/// nearest qualifying ring edge below W, else 0.
+double fade_weight(const _VDPoint& p, const FadeRegion& region);
+
+/// The faded conversion: unchanged outside the outer bounds, `shift` inside
+/// a box, else the displacement of `shift` scaled by fade_weight. Always 0.
+int fade_convert(const _VDPoint& in, _VDPoint* out, const FadeRegion& region,
+                 CoordTransform shift);
+
+// ---- Numeric inverse (CoordSysInverse.cpp) -------------------------------
+
+/// Finds R with f(R) ~ p by shrinking corner searches (28 passes), falling
+/// back to inverse_by_grid(p, 0.0001, 0.03). Always 0.
+int inverse_by_corners(const _VDPoint& p, _VDPoint* out, CoordTransform f);
+
+/// Grid search of (2r/s + 1)^2 candidates around p in units of 1e-8 degree.
+/// Returns 0 when `out` holds an exact hit or the weighted estimate; -1 when
+/// no candidate landed within one step of p, `out` then being p itself.
+int inverse_by_grid(const _VDPoint& p, double step, double radius, CoordTransform f,
+                    _VDPoint* out);
+
+// ---- Mercator bands (CoordSysMercator.cpp) -------------------------------
+
+/// Rows of ten coefficients c0..c9 for _conv_. ll2mc uses rows 1-5; its row 0
+/// is never selected (latitudes are clamped to +/-74 first) and holds zeros.
+extern const double ll2mc_band[6][10];
+extern const double mc2ll_band[6][10];
+
+}  // namespace _mirvo_vi
+
+#endif  // TESSEL_VI_COM_UTIL_SPATIAL_COORDSYSINTERNAL_H

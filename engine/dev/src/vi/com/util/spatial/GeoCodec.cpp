@@ -1,0 +1,344 @@
+// Geometry-string codec and Base64.
+//
+// Every reader here measures its input against the terminating zero before
+// touching a character, so truncated tokens, missing ';' and arbitrary bytes
+// end the parse with an error instead of reading past the text: map data
+// comes from servers and is not trusted.
+#include "vi/com/util/spatial/GeoCodec.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "vi/vos/VCMMap.h"
+#include "vi/vos/VMem.h"
+#include "vi/vos/VString.h"
+
+#define GEOCODEC_FILE "engine/dev/src/vi/com/util/spatial/GeoCodec"
+
+namespace _mirvo_vi {
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+// Type characters at the index of the geometry type.
+constexpr char kTypeChars[] = "=.-*";
+constexpr int kPointTokenLen = 13;
+constexpr int kDiffTokenLen = 8;
+constexpr int32_t kMaxDiff = 8388607;  // 2^23 - 1
+constexpr uint32_t kSignBit = 8388608;  // 2^23
+
+// Alphabet value of c, or -1 for a character outside it.
+inline int ValueOf(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+// Characters before the terminator, counting no further than `limit`.
+inline size_t BoundedLen(const char* s, size_t limit) {
+  size_t n = 0;
+  while (n < limit && s[n] != '\0') ++n;
+  return n;
+}
+
+// Six characters of a 32-bit value, least significant group first.
+void PutWord32(char* out, uint32_t v) {
+  for (int i = 0; i < 6; ++i) out[i] = kAlphabet[(v >> (6 * i)) & 63];
+}
+
+// '=' and the twelve coordinate characters.
+void PutPointToken(char* out, int32_t x, int32_t y) {
+  out[0] = '=';
+  PutWord32(out + 1, static_cast<uint32_t>(x));
+  PutWord32(out + 7, static_cast<uint32_t>(y));
+}
+
+// Four characters of a 24-bit sign-magnitude difference.
+void PutDiff24(char* out, int32_t d) {
+  const uint32_t v = d >= 0 ? static_cast<uint32_t>(d) : kSignBit + static_cast<uint32_t>(-d);
+  for (int i = 0; i < 4; ++i) out[i] = kAlphabet[(v >> (6 * i)) & 63];
+}
+
+// Reads four difference characters (all present); false on a character
+// outside the alphabet.
+bool ReadDiff24(const char* p, uint32_t& d) {
+  uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) {
+    const int c = ValueOf(static_cast<unsigned char>(p[i]));
+    if (c < 0) return false;
+    v |= static_cast<uint32_t>(c) << (6 * i);
+  }
+  // Magnitudes above 2^23 carry the sign bit; 2^23 itself reads as +2^23.
+  d = v <= kSignBit ? v : kSignBit - v;  // modulo 2^32, i.e. -(v - 2^23)
+  return true;
+}
+
+inline bool FitsDiff(int64_t d) { return d >= -kMaxDiff && d <= kMaxDiff; }
+
+}  // namespace
+
+int decode_type_(char* s) {
+  if (s == nullptr) return 0;
+  switch (s[0]) {
+    case '.': return 1;
+    case '-': return 2;
+    case '*': return 3;
+    default: return 0;
+  }
+}
+
+void _encode_6byte_(int x, int y, CVString& out) {
+  char token[kPointTokenLen + 1];
+  PutPointToken(token, x, y);
+  token[kPointTokenLen] = '\0';
+  out += token;
+}
+
+int _decode_6byte_(const char* s, _VPoint& pt) {
+  if (s == nullptr || BoundedLen(s, kPointTokenLen) < static_cast<size_t>(kPointTokenLen)) return -1;
+  uint32_t w[2] = {0, 0};
+  for (int k = 0; k < 2; ++k) {
+    for (int i = 0; i < 6; ++i) {
+      const int c = ValueOf(static_cast<unsigned char>(s[1 + 6 * k + i]));
+      if (c < 0) return -(10 * (k + 1) + i);
+      // The sixth group holds bits 30-31; higher bits of its value fall off.
+      w[k] |= static_cast<uint32_t>(c) << (6 * i);
+    }
+  }
+  pt.x = static_cast<int32_t>(w[0]);
+  pt.y = static_cast<int32_t>(w[1]);
+  return 0;
+}
+
+int encode_geo_diff(CComplexPt* g, CVString* out) {
+  if (g == nullptr) return -1;
+  if (out == nullptr) return -2;
+  const int type = g->GetType();
+  if (type < 1 || type > 3) return -3;
+
+  // One buffer for the whole body: the type character, then per part at
+  // most a point token per point and the ';'.
+  uint64_t total = 1;
+  for (int p = 0; p < g->GetPartSize(); ++p) {
+    total += static_cast<uint64_t>(kPointTokenLen) * static_cast<uint64_t>(g->GetPart(p)->GetSize()) + 1;
+  }
+  if (total + 1 > 0x7FFFFFF0ull) return -1;
+  char* text = static_cast<char*>(CVMem::Allocate(static_cast<unsigned int>(total + 1), GEOCODEC_FILE, __LINE__));
+  if (text == nullptr) return -1;
+  std::memset(text, 0, static_cast<size_t>(total + 1));
+
+  char* w = text;
+  *w++ = kTypeChars[type];
+  for (int p = 0; p < g->GetPartSize(); ++p) {
+    const CComplexPt::Part& part = *g->GetPart(p);
+    for (int j = 0; j < part.GetSize(); ++j) {
+      const _VPoint cur = part[j];
+      if (j > 0) {
+        const _VPoint prev = part[j - 1];
+        const int64_t dx = static_cast<int64_t>(cur.x) - prev.x;
+        const int64_t dy = static_cast<int64_t>(cur.y) - prev.y;
+        if (FitsDiff(dx) && FitsDiff(dy)) {
+          PutDiff24(w, static_cast<int32_t>(dx));
+          PutDiff24(w + 4, static_cast<int32_t>(dy));
+          w += kDiffTokenLen;
+          continue;
+        }
+      }
+      PutPointToken(w, cur.x, cur.y);
+      w += kPointTokenLen;
+    }
+    *w++ = ';';
+  }
+  *out = text;
+  CVMem::Deallocate(text);
+  return out->GetLength();
+}
+
+int decode_geo_diff(const char* s, CComplexPt* g) {
+  if (g == nullptr || s == nullptr || BoundedLen(s, 2) < 2) return -1;
+  const int type = g->GetType();
+  if (type < 1 || type > 3 || s[0] != kTypeChars[type]) return 0;
+
+  const size_t len = std::strlen(s);
+  CComplexPt::Part work;
+  // Running point kept modulo 2^32: garbage differences wrap instead of
+  // overflowing.
+  uint32_t x = 0, y = 0;
+  size_t i = 1;
+  while (i < len) {
+    const char c = s[i];
+    if (c == ';') {
+      g->AddPart(&work);
+      work.RemoveAll();
+      ++i;
+    } else if (c == '=') {
+      _VPoint pt;
+      if (len - i < static_cast<size_t>(kPointTokenLen) || _decode_6byte_(s + i, pt) != 0) return 0;
+      x = static_cast<uint32_t>(pt.x);
+      y = static_cast<uint32_t>(pt.y);
+      work.Add(pt);
+      i += kPointTokenLen;
+    } else {
+      uint32_t dx, dy;
+      if (len - i < static_cast<size_t>(kDiffTokenLen) || !ReadDiff24(s + i, dx) || !ReadDiff24(s + i + 4, dy)) {
+        return 0;
+      }
+      x += dx;
+      y += dy;
+      work.Add(_VPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)});
+      i += kDiffTokenLen;
+    }
+  }
+  return 1;
+}
+
+int CComplexPt::ComplexPtToJson(CVString* out) {
+  if (out == nullptr) return -1;
+  char head[2 * (kPointTokenLen + 3) + 1];
+  if (type == 1) {
+    if (parts.GetSize() != 1 || parts[0]->GetSize() != 1) return -2;
+    const _VPoint pt = (*parts[0])[0];
+    head[0] = '.';
+    PutPointToken(head + 1, pt.x, pt.y);
+    head[1 + kPointTokenLen] = ';';
+    head[2 + kPointTokenLen] = '\0';
+    *out = head;
+    return out->GetLength();
+  }
+  if (type != 2 && type != 3) return -5;
+  if (parts.GetSize() == 0) return -3;
+  // ".<min>;|.<max>;|": two 15-character pieces and their separators.
+  char* w = head;
+  *w++ = '.';
+  PutPointToken(w, mbr.xmin, mbr.ymin);
+  w += kPointTokenLen;
+  *w++ = ';';
+  *w++ = '|';
+  *w++ = '.';
+  PutPointToken(w, mbr.xmax, mbr.ymax);
+  w += kPointTokenLen;
+  *w++ = ';';
+  *w++ = '|';
+  *w = '\0';
+  *out = head;
+  CVString body;
+  if (encode_geo_diff(this, &body) < 0) return -4;
+  *out += body;
+  return out->GetLength();
+}
+
+int CComplexPt::JsonToComplexPt(char* s) {
+  if (s == nullptr) return 0;
+  Clean();
+  if (s[0] == '\0') return 0;
+
+  // Split at '|': only the first three piece starts matter.
+  const char* piece[3] = {s, nullptr, nullptr};
+  int count = 1;
+  for (const char* p = s; *p != '\0'; ++p) {
+    if (*p != '|') continue;
+    if (count < 3) piece[count] = p + 1;
+    ++count;
+  }
+
+  _VPoint pt;
+  if (count == 1) {
+    // The token follows the first character; the rest is not examined.
+    if (_decode_6byte_(s + 1, pt) != 0) return 0;
+    Part* part = NewCounted<Part>(1);
+    if (part == nullptr) return 0;
+    part->Add(pt);
+    const int before = parts.GetSize();
+    parts.Add(part);
+    if (parts.GetSize() != before + 1) {
+      DeleteCounted(part);
+      return 0;
+    }
+    type = 1;
+    return 1;
+  }
+  if (count != 3) return 0;
+  // Each rectangle piece is 15 characters plus its '|'. The first two piece
+  // starts are each followed by at least a '|', so piece + 1 stays inside
+  // the text; the token reads themselves stop at the terminator.
+  if (piece[1] - piece[0] != 16 && piece[2] - piece[1] != 16) return 0;
+  if (_decode_6byte_(piece[0] + 1, pt) != 0) return 0;
+  mbr.xmin = pt.x;
+  mbr.ymin = pt.y;
+  if (_decode_6byte_(piece[1] + 1, pt) != 0) return 0;
+  mbr.xmax = pt.x;
+  mbr.ymax = pt.y;
+  char* body = const_cast<char*>(piece[2]);
+  type = decode_type_(body);
+  return decode_geo_diff(body, this) == 1 ? 1 : 0;
+}
+
+int CComplexPt::JsonToComplexPt(CVString* s) {
+  if (s == nullptr) return 0;
+  const unsigned short* units = *s;
+  const int n = CVCMMap::WideCharToMultiByte(0, units, s->GetLength(), nullptr, 0, nullptr, nullptr);
+  if (n <= 0) return 0;
+  char* text = static_cast<char*>(CVMem::Allocate(static_cast<unsigned int>(n) + 1, GEOCODEC_FILE, __LINE__));
+  if (text == nullptr) return 0;
+  const int written = CVCMMap::WideCharToMultiByte(0, units, s->GetLength(), text, n, nullptr, nullptr);
+  text[written > 0 && written <= n ? written : 0] = '\0';
+  const int result = JsonToComplexPt(text);
+  CVMem::Deallocate(text);
+  return result;
+}
+
+void encode(char* out, const char* src, int len) {
+  if (out == nullptr || src == nullptr) return;
+  const size_t n = len > 0 ? static_cast<size_t>(len) : std::strlen(src);
+  const unsigned char* in = reinterpret_cast<const unsigned char*>(src);
+  char* w = out;
+  size_t i = 0;
+  for (; i + 3 <= n; i += 3) {
+    const unsigned b0 = in[i], b1 = in[i + 1], b2 = in[i + 2];
+    *w++ = kAlphabet[b0 >> 2];
+    *w++ = kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
+    *w++ = kAlphabet[((b1 & 15) << 2) | (b2 >> 6)];
+    *w++ = kAlphabet[b2 & 63];
+  }
+  if (n - i == 1) {
+    const unsigned b0 = in[i];
+    *w++ = kAlphabet[b0 >> 2];
+    *w++ = kAlphabet[(b0 & 3) << 4];
+    *w++ = '=';
+    *w++ = '=';
+  } else if (n - i == 2) {
+    const unsigned b0 = in[i], b1 = in[i + 1];
+    *w++ = kAlphabet[b0 >> 2];
+    *w++ = kAlphabet[((b0 & 3) << 4) | (b1 >> 4)];
+    *w++ = kAlphabet[(b1 & 15) << 2];
+    *w++ = '=';
+  }
+  *w = '\0';
+}
+
+int decode(char* out, const char* src) {
+  if (out == nullptr) return -1;
+  if (src == nullptr) return -2;
+  int written = 0;
+  unsigned group[4];
+  int have = 0;
+  for (const char* p = src; *p != '\0'; ++p) {
+    const int v = ValueOf(static_cast<unsigned char>(*p));
+    if (v < 0) break;  // '=' or any character outside the alphabet ends the input
+    group[have++] = static_cast<unsigned>(v);
+    if (have == 4) {
+      out[written++] = static_cast<char>(((group[0] << 2) | (group[1] >> 4)) & 0xFF);
+      out[written++] = static_cast<char>((((group[1] & 15) << 4) | (group[2] >> 2)) & 0xFF);
+      out[written++] = static_cast<char>((((group[2] & 3) << 6) | group[3]) & 0xFF);
+      have = 0;
+    }
+  }
+  if (have >= 2) out[written++] = static_cast<char>(((group[0] << 2) | (group[1] >> 4)) & 0xFF);
+  if (have == 3) out[written++] = static_cast<char>((((group[1] & 15) << 4) | (group[2] >> 2)) & 0xFF);
+  return written;
+}
+
+}  // namespace _mirvo_vi

@@ -1,0 +1,120 @@
+// Private to the code-page converter: the packed code page 936 tables
+// compiled into the library, their unpacked heap form and the lookup shared
+// by both directions. Hidden from the shared object; tests reach it through
+// the static archive.
+//
+// Thread contract: Lookup is thread-compatible (read-only on a filled table);
+// Unpack and Free are thread-hostile and run only from CVCMMap::GlobalInit /
+// GlobalUnInit, at start-up and shut-down.
+#ifndef TESSEL_VI_VOS_VBASE_VCMMAPINTERNAL_H
+#define TESSEL_VI_VOS_VBASE_VCMMAPINTERNAL_H
+
+#include <climits>
+#include <cstring>
+
+#include "vi/vos/VMem.h"
+
+namespace _mirvo_vi {
+namespace cmmap {
+
+// Source position this module passes to CVMem::Allocate.
+constexpr char kSourceFile[] = "engine/dev/src/vi/vos/vbase/VCMMap";
+
+// Packed blobs (generated into VCMMapTables936.cpp by
+// tools/gen_cp936_tables.py). Layout, 16-bit fields little-endian: magic
+// (2 bytes), format word, range count, default unit, then per range its first
+// key and key count, then one 16-bit value per key, ranges in order.
+// "MM": key = lead << 8 | trail, value = UTF-16 unit.
+// "WM": key = UTF-16 unit, value = code with the lead byte in the low 8 bits
+// and the trail byte in the high 8 bits; 0xFFFF = no mapping.
+extern const unsigned char kMultiToWideBlob[];
+extern const unsigned int kMultiToWideBlobSize;
+extern const unsigned char kWideToMultiBlob[];
+extern const unsigned int kWideToMultiBlobSize;
+
+// Magic words as they read from the blob (two ASCII letters, little-endian).
+constexpr unsigned short kMagicMultiToWide = 'M' | 'M' << 8;
+constexpr unsigned short kMagicWideToMulti = 'W' | 'M' << 8;
+
+// The four header words, copied from the blob.
+struct TableHeader {
+  unsigned short magic;
+  unsigned short format;
+  unsigned short rangeCount;
+  unsigned short defaultUnit;  // stored, never used
+};
+
+// One unpacked range: keys [first, first + count) map to values[key - first].
+// `values` is a CVMem block of its own, owned by the table.
+struct Range {
+  unsigned short first;
+  unsigned short count;
+  unsigned short* values;
+};
+
+// An unpacked table. Empty (rangeCount 0, ranges null) until filled.
+struct Table {
+  TableHeader header;
+  Range* ranges;  // CVMem block of header.rangeCount records, owned
+};
+
+#if __SIZEOF_POINTER__ == 4
+static_assert(sizeof(TableHeader) == 8, "table header is four 16-bit words");
+static_assert(sizeof(Range) == 8, "range record is 8 bytes on the 32-bit target");
+static_assert(sizeof(Table) == 12, "table is header plus range pointer");
+#endif
+
+// The process-wide tables: multibyte -> 16-bit ("MM") and 16-bit ->
+// multibyte ("WM"). Zero (empty) at load; filled by CVCMMap::GlobalInit.
+extern Table g_multiToWide;
+extern Table g_wideToMulti;
+
+// Allocator used by Unpack; CVMem::Allocate in the library, a failing double
+// in tests.
+using AllocFn = void* (*)(unsigned int size, const char* file, int line);
+
+// Fills `table` (which must be empty) from `blob`. The range array is
+// allocated at source line `rangesLine`, each value block at `valuesLine`.
+// On an allocation failure or a malformed blob every block made so far is
+// freed, the header is zeroed and false is returned.
+bool Unpack(const unsigned char* blob, unsigned int blobSize, unsigned short magic,
+            int rangesLine, int valuesLine, AllocFn alloc, Table* table);
+
+// Unpacks "MM" then "WM" into the (empty) process-wide tables with `alloc`;
+// a table that fails stays empty, the other is unaffected.
+void FillTables(AllocFn alloc);
+
+// Frees every value block and the range array (CVMem::Deallocate) and empties
+// the table.
+void Free(Table* table);
+
+// Looks `key` up by bisection. False when the table has fewer than two
+// ranges, or the key lies outside every range.
+bool Lookup(const Table& table, unsigned short key, unsigned short* value);
+
+// Counted block (32-bit count, then `n` zeroed elements) allocated at this
+// module's `line`; returns the first element. Null when the size does not
+// fit in 31 bits or the heap is exhausted. Release with DeleteCountedBlock.
+template <typename T>
+T* NewCountedBlock(long long n, int line) {
+  if (n < 0) return nullptr;
+  const unsigned long long bytes = 4ull + static_cast<unsigned long long>(n) * sizeof(T);
+  if (bytes > static_cast<unsigned long long>(INT_MAX)) return nullptr;
+  const int count = static_cast<int>(n);
+  void* block = CVMem::Allocate(static_cast<unsigned int>(bytes), kSourceFile, line);
+  if (block == nullptr) return nullptr;
+  std::memcpy(block, &count, sizeof count);
+  unsigned char* first = static_cast<unsigned char*>(block) + 4;
+  std::memset(first, 0, static_cast<size_t>(bytes - 4));
+  return reinterpret_cast<T*>(first);
+}
+
+// Frees a block from NewCountedBlock (elements are trivial); null is ignored.
+inline void DeleteCountedBlock(void* first) {
+  if (first != nullptr) CVMem::Deallocate(static_cast<unsigned char*>(first) - 4);
+}
+
+}  // namespace cmmap
+}  // namespace _mirvo_vi
+
+#endif  // TESSEL_VI_VOS_VBASE_VCMMAPINTERNAL_H

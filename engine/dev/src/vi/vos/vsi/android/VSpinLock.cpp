@@ -1,0 +1,28 @@
+// CVSpinLock: atomic exchange on a one-byte flag in a counted block.
+#include "vi/vos/vsi/android/VSpinLock.h"
+
+#include "vi/vos/vsi/android/VSysRecord.h"
+
+namespace _mirvo_vi {
+
+CVSpinLock::CVSpinLock() : m_pFlag(nullptr) {}
+
+CVSpinLock::~CVSpinLock() { sysrecord::Delete(m_pFlag); }
+
+void CVSpinLock::Create(const unsigned short* /*name*/) {
+  sysrecord::Delete(m_pFlag);
+  m_pFlag = sysrecord::New<unsigned char>();
+}
+
+int CVSpinLock::Lock() {
+  if (m_pFlag == nullptr) return 0;
+  while (__atomic_exchange_n(m_pFlag, static_cast<unsigned char>(1), __ATOMIC_ACQUIRE) == 1) {
+  }
+  return 1;
+}
+
+void CVSpinLock::Unlock() {
+  if (m_pFlag != nullptr) __atomic_store_n(m_pFlag, static_cast<unsigned char>(0), __ATOMIC_RELEASE);
+}
+
+}  // namespace _mirvo_vi

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "cJSONTestUtil.h"
+#include "vi/com/util/json/cJSON.h"
+
+namespace _mirvo_vi {
+namespace json_test {
+namespace {
+
+TEST(cJSONPrintTest, NumberRules) {
+  const struct {
+    double value;
+    const char* expected;
+  } cases[] = {
+      {3.0, "3"},
+      {0.0, "0"},
+      {-7.0, "-7"},
+      {0.5, "0.500000"},
+      {-2.25, "-2.250000"},
+      {1e-7, "1.000000e-07"},
+      {-1e-7, "-1.000000e-07"},
+      {1e13, "1.000000e+13"},
+      {3000000000.0, "3000000000.000000"},
+      {1e12, "1000000000000.000000"},
+      {2147483647.0, "2147483647"},
+      {-2147483648.0, "-2147483648"},
+      {1e-20, "0"},  // within epsilon of its integer part
+      {1e300, "1.000000e+300"},
+      {std::numeric_limits<double>::infinity(), "inf"},
+      {-std::numeric_limits<double>::max(), "-1.797693e+308"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    JsonPtr n(cJSON_CreateNumber(c.value));
+    ASSERT_TRUE(n);
+    EXPECT_EQ(Print(n.get()), c.expected);
+  }
+}
+
+TEST(cJSONPrintTest, NumberUsesTheStoredIntValue) {
+  JsonPtr n(cJSON_CreateNumber(2.0));
+  ASSERT_TRUE(n);
+  n->intValue = 5;  // no longer within epsilon
+  EXPECT_EQ(Print(n.get()), "2.000000");
+}
+
+TEST(cJSONPrintTest, LiteralsAndContainers) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {" [ true , false , null ] ", "[true,false,null]"},
+      {"{ \"a\" : [ 1 , { } , [ ] ] , \"b\" : \"x\" }", "{\"a\":[1,{},[]],\"b\":\"x\"}"},
+      {"[]", "[]"},
+      {"{}", "{}"},
+      {"\"s\"", "\"s\""},
+      {"-0", "0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    for (int mode : {kHeap, kArena}) {
+      JsonPtr root = Parse(c.text, mode);
+      ASSERT_TRUE(root);
+      EXPECT_EQ(Print(root.get()), c.expected);
+    }
+  }
+}
+
+TEST(cJSONPrintTest, StringEscaping) {
+  const struct {
+    const char* text;
+    const char* expected;
+  } cases[] = {
+      {"\n\t", "\"\\n\\t\""},
+      {"q\"b\\s", "\"q\\\"b\\\\s\""},
+      {"\b\f\r", "\"\\b\\f\\r\""},
+      {"a\x01\x1F" "b", "\"ab\""},  // other control bytes are left out
+      {"a/b", "\"a/b\""},           // "/" is not escaped
+      {"\xD6\x22", "\"\xD6\x22\""},  // the pair is copied, its 0x22 unescaped
+      {"\xB0\\x", "\"\xB0\\x\""},    // likewise a backslash as second byte
+      {"\xE4\xB8\xAD", "\"\xE4\xB8\xAD\""},
+      {"end\xD6", "\"end\xD6\""},    // a lead byte at the very end stands alone
+      {"", "\"\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.expected);
+    JsonPtr s(cJSON_CreateString(c.text));
+    ASSERT_TRUE(s);
+    EXPECT_EQ(Print(s.get()), c.expected);
+  }
+}
+
+TEST(cJSONPrintTest, DoubleBytePairRoundTrips) {
+  JsonPtr s(cJSON_CreateString("\xD6\x22\xC4\xE3"));
+  ASSERT_TRUE(s);
+  std::string text = Print(s.get());
+  JsonPtr back = Parse(text, kHeap);
+  ASSERT_TRUE(back);
+  EXPECT_STREQ(back->textValue, "\xD6\x22\xC4\xE3");
+}
+
+TEST(cJSONPrintTest, FormattedObjectLayout) {
+  JsonPtr root = Parse("{\"a\":1,\"b\":[1,2]}", kHeap);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(PrintFormat(root.get()), "{\n\t\"a\":\t1,\n\t\"b\":\t[1,2]\n}");
+}
+
+TEST(cJSONPrintTest, FormattedNestedValuesStayCompact) {
+  JsonPtr root = Parse("{\"o\":{\"x\":\"y\",\"z\":null}}", kArena);
+  ASSERT_TRUE(root);
+  EXPECT_EQ(PrintFormat(root.get()), "{\n\t\"o\":\t{\"x\":\"y\",\"z\":null}\n}");
+  JsonPtr empty = Parse("{}", kHeap);
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(PrintFormat(empty.get()), "{\n}");
+}
+
+TEST(cJSONPrintTest, FormattedNonObjectEqualsCompact) {
+  for (const char* text : {"[1,{\"a\":2}]", "\"s\"", "12", "true"}) {
+    SCOPED_TRACE(text);
+    JsonPtr root = Parse(text, kHeap);
+    ASSERT_TRUE(root);
+    EXPECT_EQ(PrintFormat(root.get()), Print(root.get()));
+  }
+}
+
+TEST(cJSONPrintTest, UnknownTypeFailsEveryEnclosingPrint) {
+  JsonPtr root = Parse("{\"a\":[1,[2]],\"b\":3}", kHeap);
+  ASSERT_TRUE(root);
+  cJSON* inner = cJSON_GetArrayItem(cJSON_GetObjectItem(root.get(), "a"), 1);
+  ASSERT_TRUE(inner);
+  inner->child->type = 7;
+  EXPECT_EQ(Print(root.get()), "<null>");
+  EXPECT_EQ(PrintFormat(root.get()), "<null>");
+  EXPECT_EQ(Print(inner), "<null>");
+  inner->child->type = -1;
+  EXPECT_EQ(Print(root.get()), "<null>");
+  inner->child->type = cJSON_Number;
+  EXPECT_EQ(Print(root.get()), "{\"a\":[1,[2]],\"b\":3}");
+}
+
+TEST(cJSONPrintTest, NullItemPrintsNothing) {
+  EXPECT_EQ(cJSON_Print(nullptr), nullptr);
+  EXPECT_EQ(cJSON_Print_Format(nullptr), nullptr);
+}
+
+// Nodes the creating functions only make when an allocation failed: print
+// as empty text rather than crash.
+TEST(cJSONPrintTest, MissingTextPrintsEmpty) {
+  JsonPtr obj(cJSON_CreateObject());
+  ASSERT_TRUE(obj);
+  cJSON* s = cJSON_CreateString(nullptr);
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->textValue, nullptr);
+  cJSON_AddItemToArray(obj.get(), s);  // a member without name
+  EXPECT_EQ(Print(obj.get()), "{\"\":\"\"}");
+}
+
+TEST(cJSONPrintTest, LargeTreeRoundTrips) {
+  JsonPtr array(cJSON_CreateArray());
+  ASSERT_TRUE(array);
+  std::string expected = "[";
+  for (int i = 0; i < 3000; ++i) {
+    cJSON_AddItemToArray(array.get(), cJSON_CreateString("0123456789abcdef"));
+    expected += i ? ",\"0123456789abcdef\"" : "\"0123456789abcdef\"";
+  }
+  expected += "]";
+  EXPECT_EQ(Print(array.get()), expected);
+}
+
+}  // namespace
+}  // namespace json_test
+}  // namespace _mirvo_vi

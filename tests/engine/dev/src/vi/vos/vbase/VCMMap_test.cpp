@@ -1,0 +1,299 @@
+// Raw conversions of CVCMMap: code page 936 and UTF-8, in both directions.
+// Sources and destinations are heap buffers of exactly the size under test,
+// so the sanitizer lane catches any read or write past the given counts.
+#include "vi/vos/VCMMap.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "vi/vos/VMem.h"
+
+namespace _mirvo_vi {
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+using Units = std::vector<unsigned short>;
+
+constexpr unsigned kCp936 = 0;
+constexpr unsigned kUtf8 = 65001;
+
+// Converts all of `src` (its exact size is the byte budget) into a buffer of
+// exactly `room` units and returns what was written.
+Units ToWide(unsigned cp, const Bytes& src, int room) {
+  std::vector<unsigned char> in(src);  // exact-size heap copy
+  Units out(static_cast<size_t>(room));
+  const int n = CVCMMap::MultiByteToWideChar(cp, in.empty() ? nullptr : reinterpret_cast<char*>(in.data()),
+                                             static_cast<int>(in.size()), out.data(), room);
+  EXPECT_GE(n, 0);
+  EXPECT_LE(n, room);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+int CountWide(unsigned cp, const Bytes& src) {
+  std::vector<unsigned char> in(src);
+  return CVCMMap::MultiByteToWideChar(cp, reinterpret_cast<char*>(in.data()),
+                                      static_cast<int>(in.size()), nullptr, 0);
+}
+
+Bytes ToMulti(unsigned cp, const Units& src, int room) {
+  Units in(src);
+  Bytes out(static_cast<size_t>(room));
+  const int n = CVCMMap::WideCharToMultiByte(cp, in.data(), static_cast<int>(in.size()),
+                                             reinterpret_cast<char*>(out.data()), room, nullptr,
+                                             nullptr);
+  EXPECT_GE(n, 0);
+  EXPECT_LE(n, room);
+  out.resize(static_cast<size_t>(n));
+  return out;
+}
+
+int CountMulti(unsigned cp, const Units& src) {
+  Units in(src);
+  return CVCMMap::WideCharToMultiByte(cp, in.data(), static_cast<int>(in.size()), nullptr, 0,
+                                      nullptr, nullptr);
+}
+
+class CVCMMapTest : public ::testing::Test {
+ protected:
+  // Tables stay filled after each test: other suites of this binary may
+  // convert code page 0 text too.
+  void SetUp() override { ASSERT_EQ(CVCMMap::GlobalInit(), 1); }
+};
+
+TEST_F(CVCMMapTest, CodePage0NeedsGlobalInit) {
+  CVCMMap::GlobalUnInit();
+  EXPECT_EQ(ToWide(kCp936, {0xD2, 0xBB}, 4), Units{});
+  EXPECT_EQ(ToWide(kCp936, {'a', 0xD2, 0xBB, 0x80}, 4), (Units{'a', 0x20AC}));
+  EXPECT_EQ(ToMulti(kCp936, {0x4E00, 'a'}, 4), Bytes{'a'});
+  CVCMMap::GlobalUnInit();  // a second release is harmless
+  CVCMMap::GlobalInit();
+  EXPECT_EQ(ToWide(kCp936, {0xD2, 0xBB}, 4), Units{0x4E00});
+  CVCMMap::GlobalInit();  // refilling first empties the tables (no leak)
+  EXPECT_EQ(ToMulti(kCp936, {0x4E00}, 2), (Bytes{0xD2, 0xBB}));
+}
+
+TEST_F(CVCMMapTest, CodePage0ToWide) {
+  const struct {
+    const char* name;
+    Bytes src;
+    int room;
+    Units expected;
+  } cases[] = {
+      {"ascii", {'a', 'b', 'c'}, 3, {'a', 'b', 'c'}},
+      {"double byte", {0xD2, 0xBB}, 1, {0x4E00}},
+      {"0x80 is the euro sign", {0x80}, 1, {0x20AC}},
+      {"0xFF is dropped", {'a', 0xFF, 'b'}, 3, {'a', 'b'}},
+      {"best-fit code A1E9", {0xA1, 0xE9}, 1, {0xFFE0}},
+      {"trail 7F", {0x81, 0x7F}, 1, {0x003F}},
+      {"private use inside the table", {0xA2, 0xAB}, 1, {0xE766}},
+      {"user-defined area AAA1 is not in the table", {0xAA, 0xA1, 'x'}, 2, {'x'}},
+      {"user-defined area A140 is not in the table", {0xA1, 0x40, 'x'}, 2, {'x'}},
+      {"trail below 40 consumes both bytes", {0x81, 0x30, 'x'}, 2, {'x'}},
+      {"lead byte cut by the byte budget", {'a', 0xD2}, 2, {'a'}},
+      {"zero byte ends the text", {'a', 0, 'b'}, 3, {'a'}},
+      {"room ends the conversion", {'a', 0xD2, 0xBB, 'b'}, 2, {'a', 0x4E00}},
+      {"room for one unit", {0xD2, 0xBB, 'b'}, 1, {0x4E00}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ToWide(kCp936, c.src, c.room), c.expected);
+  }
+}
+
+TEST_F(CVCMMapTest, CodePage0ToWideCountsUpperBound) {
+  const struct {
+    const char* name;
+    Bytes src;
+    int expected;
+  } cases[] = {
+      {"ascii and 0x80", {'a', 0x80}, 2},
+      {"pair counts one", {0xD2, 0xBB}, 1},
+      {"unmapped pair still counts", {0xAA, 0xA1}, 1},
+      {"0xFF counts nothing", {0xFF, 'a'}, 1},
+      {"stops at zero byte", {'a', 0, 'b'}, 1},
+      {"lead byte cut by the budget", {'a', 0xD2}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CountWide(kCp936, c.src), c.expected);
+  }
+}
+
+TEST_F(CVCMMapTest, CodePage0FromWide) {
+  const struct {
+    const char* name;
+    Units src;
+    int room;
+    Bytes expected;
+  } cases[] = {
+      {"ascii", {'a', 0x7F}, 2, {'a', 0x7F}},
+      {"double byte", {0x4E00}, 2, {0xD2, 0xBB}},
+      {"best fit U+00A2", {0x00A2}, 2, {0xA1, 0xE9}},
+      {"full-width cent sign", {0xFFE0}, 2, {0xA1, 0xE9}},
+      {"euro sign has no double-byte code", {0x20AC, 'a'}, 1, {'a'}},
+      {"single-byte best fit is dropped", {0x00A6, 'a'}, 1, {'a'}},
+      {"unit of a user-defined code is dropped", {0xE000, 'a'}, 1, {'a'}},
+      {"unit below the first range", {0x0080, 0x00A1, 'a'}, 1, {'a'}},
+      {"lone surrogate is dropped", {0xD800, 'a'}, 1, {'a'}},
+      {"zero unit ends the text", {'a', 0, 'b'}, 3, {'a'}},
+      {"pair that does not fit ends the conversion", {'a', 0x4E00, 'b'}, 2, {'a'}},
+      {"room for one pair", {0x4E00, 0x4E00}, 3, {0xD2, 0xBB}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ToMulti(kCp936, c.src, c.room), c.expected);
+  }
+  EXPECT_EQ(CountMulti(kCp936, {'a', 0x4E00, 0x20AC, 0x00A2}), 5);
+}
+
+TEST_F(CVCMMapTest, ArgumentsThatGiveNothing) {
+  unsigned short units[] = {'a', 'b', 0};
+  char bytes[] = {'a', 'b', 0};
+  char out[4] = {};
+  unsigned short wout[4] = {};
+  for (unsigned cp : {kCp936, kUtf8}) {
+    SCOPED_TRACE(cp);
+    EXPECT_EQ(CVCMMap::WideCharToMultiByte(cp, nullptr, 2, out, 4), 0);
+    EXPECT_EQ(CVCMMap::WideCharToMultiByte(cp, units, 0, out, 4), 0);
+    EXPECT_EQ(CVCMMap::WideCharToMultiByte(cp, units, 2, out, 0), 0);
+    EXPECT_EQ(CVCMMap::WideCharToMultiByte(cp, units, 2, out, -1), 0);
+    EXPECT_EQ(CVCMMap::WideCharToMultiByte(cp, units + 2, 1, out, 4), 0);
+    EXPECT_EQ(CVCMMap::MultiByteToWideChar(cp, nullptr, 2, wout, 4), 0);
+    EXPECT_EQ(CVCMMap::MultiByteToWideChar(cp, bytes, 0, wout, 4), 0);
+    EXPECT_EQ(CVCMMap::MultiByteToWideChar(cp, bytes, -3, wout, 4), 0);
+    EXPECT_EQ(CVCMMap::MultiByteToWideChar(cp, bytes, 2, wout, 0), 0);
+    // A negative unit count runs to the terminator.
+    EXPECT_EQ(CVCMMap::WideCharToMultiByte(cp, units, -1, out, 4), 2);
+    EXPECT_EQ(CVCMMap::WideCharToMultiByte(cp, units, -1, nullptr, 0), 2);
+  }
+  EXPECT_EQ(std::string(out, 2), "ab");
+  EXPECT_EQ(out[2], 0) << "no terminator is written";
+}
+
+TEST_F(CVCMMapTest, Utf8FromWide) {
+  const struct {
+    const char* name;
+    Units src;
+    int room;
+    Bytes expected;
+  } cases[] = {
+      {"ascii", {'a'}, 1, {'a'}},
+      {"two bytes", {0x00E9}, 2, {0xC3, 0xA9}},
+      {"largest two-byte unit", {0x07FF}, 2, {0xDF, 0xBF}},
+      {"smallest three-byte unit", {0x0800}, 3, {0xE0, 0xA0, 0x80}},
+      {"largest unit", {0xFFFF}, 3, {0xEF, 0xBF, 0xBF}},
+      {"surrogate pair as two 3-byte sequences", {0xD83D, 0xDE00}, 6,
+       {0xED, 0xA0, 0xBD, 0xED, 0xB8, 0x80}},
+      {"lone low surrogate", {0xDC00}, 3, {0xED, 0xB0, 0x80}},
+      {"sequence that does not fit ends the conversion", {'a', 0x00E9, 'b'}, 2, {'a'}},
+      {"three-byte sequence with two bytes of room", {0x4E2D}, 2, {}},
+      {"zero unit ends the text", {'a', 0, 'b'}, 3, {'a'}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ToMulti(kUtf8, c.src, c.room), c.expected);
+  }
+  EXPECT_EQ(CountMulti(kUtf8, {'a', 0x00E9, 0x4E2D, 0xD83D}), 1 + 2 + 3 + 3);
+}
+
+TEST_F(CVCMMapTest, Utf8ToWide) {
+  const struct {
+    const char* name;
+    Bytes src;
+    int room;
+    Units expected;
+  } cases[] = {
+      {"ascii", {'a', 'b'}, 2, {'a', 'b'}},
+      {"two bytes", {0xC3, 0xA9}, 1, {0x00E9}},
+      {"three bytes", {0xE4, 0xB8, 0xAD}, 1, {0x4E2D}},
+      {"four bytes cut to 16 bits", {0xF0, 0x9F, 0x98, 0x80}, 1, {0xF600}},
+      {"five bytes use the last three", {0xF8, 0x81, 0x82, 0x83, 0x84}, 1, {0x20C4}},
+      {"six bytes use the last three", {0xFC, 0x81, 0x82, 0x83, 0x84, 0x85}, 1, {0x3105}},
+      {"stray continuation byte", {0x80, 0xBF}, 2, {0x0080, 0x00BF}},
+      {"continuation bytes are not checked", {0xE4, 'A', 'A'}, 1, {0x4041}},
+      {"overlong zero", {0xC0, 0x80, 'a'}, 2, {0x0000, 'a'}},
+      {"truncated two-byte sequence", {'a', 0xC3}, 2, {'a'}},
+      {"truncated three-byte sequence", {'a', 0xE4, 0xB8}, 2, {'a'}},
+      {"truncated six-byte sequence", {0xFC, 0x81, 0x82, 0x83, 0x84}, 2, {}},
+      {"zero byte ends the text", {'a', 0, 'b'}, 3, {'a'}},
+      {"room ends the conversion", {'a', 0xC3, 0xA9, 'b'}, 2, {'a', 0x00E9}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ToWide(kUtf8, c.src, c.room), c.expected);
+  }
+  EXPECT_EQ(CountWide(kUtf8, {'a', 0xC3, 0xA9, 0xF0, 0x9F, 0x98, 0x80, 0xE4}), 3);
+}
+
+TEST_F(CVCMMapTest, UnicodeToUtf8Raw) {
+  Units zhong = {0x4E2D};
+  // Too small: 0 and the buffer stays untouched.
+  std::vector<char> two(2, 'x');
+  EXPECT_EQ(CVCMMap::UnicodeToUtf8(zhong.data(), 1, two.data(), 2), 0);
+  EXPECT_EQ(two, std::vector<char>(2, 'x'));
+  EXPECT_EQ(CVCMMap::UnicodeToUtf8(zhong.data(), 1, nullptr, 0), 3);
+  EXPECT_EQ(CVCMMap::UnicodeToUtf8(zhong.data(), 1, two.data(), 0), 3);
+  std::vector<char> three(3, 'x');
+  EXPECT_EQ(CVCMMap::UnicodeToUtf8(zhong.data(), 1, three.data(), 3), 3);
+  EXPECT_EQ(std::string(three.begin(), three.end()), "\xE4\xB8\xAD");
+
+  Units empty = {0, 'a'};
+  EXPECT_EQ(CVCMMap::UnicodeToUtf8(nullptr, 1, three.data(), 3), 0);
+  EXPECT_EQ(CVCMMap::UnicodeToUtf8(empty.data(), 2, three.data(), 3), 0);
+  EXPECT_EQ(CVCMMap::UnicodeToUtf8(zhong.data(), 0, nullptr, 0), 0);
+}
+
+TEST_F(CVCMMapTest, Utf8ToUnicodeRaw) {
+  std::vector<char> abcdef = {'a', 'b', 'c', 'd', 'e', 'f'};
+  Units four(4, 0xAAAA);
+  EXPECT_EQ(CVCMMap::Utf8ToUnicode(abcdef.data(), 6, four.data(), 4), 3);
+  EXPECT_EQ(four, (Units{'a', 'b', 'c', 0}));
+  EXPECT_EQ(CVCMMap::Utf8ToUnicode(abcdef.data(), 6, nullptr, 0), 6);
+  EXPECT_EQ(CVCMMap::Utf8ToUnicode(abcdef.data(), 6, four.data(), 0), 6);
+
+  std::vector<char> ab = {'a', 'b'};
+  Units three(3, 0xAAAA);
+  EXPECT_EQ(CVCMMap::Utf8ToUnicode(ab.data(), 2, three.data(), 3), 2);
+  EXPECT_EQ(three, (Units{'a', 'b', 0}));
+  Units one(1, 0xAAAA);
+  EXPECT_EQ(CVCMMap::Utf8ToUnicode(ab.data(), 2, one.data(), 1), 0);
+  EXPECT_EQ(one, Units{0});
+
+  std::vector<char> empty = {0, 'a'};
+  EXPECT_EQ(CVCMMap::Utf8ToUnicode(nullptr, 2, three.data(), 3), 0);
+  EXPECT_EQ(CVCMMap::Utf8ToUnicode(empty.data(), 2, three.data(), 3), 0);
+  EXPECT_EQ(CVCMMap::Utf8ToUnicode(ab.data(), 0, three.data(), 3), 0);
+}
+
+TEST_F(CVCMMapTest, Utf8ToAnsicReturnsCountedBlock) {
+  std::vector<char> src = {'\xE4', '\xB8', '\xAD', 'a', '\xC2', '\xA2'};  // U+4E2D 'a' U+00A2
+  unsigned int outBytes = 99;
+  char* text = CVCMMap::Utf8ToAnsic(src.data(), static_cast<unsigned>(src.size()), outBytes);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(outBytes, 6u);
+  int count = 0;
+  std::memcpy(&count, text - 4, sizeof count);
+  EXPECT_EQ(count, 6);
+  EXPECT_EQ(std::string(text, 6), std::string("\xD6\xD0" "a\xA1\xE9", 5) + '\0');
+  CVMem::Deallocate(text - 4);
+
+  outBytes = 99;
+  EXPECT_EQ(CVCMMap::Utf8ToAnsic(nullptr, 3, outBytes), nullptr);
+  EXPECT_EQ(CVCMMap::Utf8ToAnsic(src.data(), 0, outBytes), nullptr);
+  EXPECT_EQ(outBytes, 0u);
+
+  // Nothing convertible: an empty, terminated text.
+  std::vector<char> euro = {'\xE2', '\x82', '\xAC'};
+  text = CVCMMap::Utf8ToAnsic(euro.data(), 3, outBytes);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(outBytes, 1u);
+  EXPECT_EQ(text[0], 0);
+  CVMem::Deallocate(text - 4);
+}
+
+}  // namespace
+}  // namespace _mirvo_vi

@@ -1,0 +1,162 @@
+#include "vi/vos/vsi/android/VMutex.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "VThreadTestUtil.h"
+
+namespace _mirvo_vi {
+namespace {
+
+using testutil::MinElapsedMs;
+using testutil::NowMs;
+
+// Holds `m` on a second thread for the lifetime of the object.
+class HeldElsewhere {
+ public:
+  explicit HeldElsewhere(CVMutex& m) : m_(m) {
+    holder_ = std::thread([this] {
+      m_.Lock(0xFFFFFFFFu);
+      held_ = true;
+      while (!release_) testutil::SleepMs(1);
+      m_.Unlock();
+    });
+    while (!held_) testutil::SleepMs(1);
+  }
+  ~HeldElsewhere() {
+    release_ = true;
+    holder_.join();
+  }
+
+ private:
+  CVMutex& m_;
+  std::thread holder_;
+  std::atomic<bool> held_{false}, release_{false};
+};
+
+TEST(CVMutexTest, CreateAndHandle) {
+  CVMutex m;
+  EXPECT_EQ(m.GetHandle(), 0);
+  EXPECT_EQ(m.Lock(0), 0);  // never created
+  EXPECT_EQ(m.Create(nullptr, 0), 0);
+  EXPECT_NE(m.GetHandle(), 0);
+  EXPECT_EQ(m.Lock(0), 1);
+  EXPECT_EQ(m.Unlock(), 1);
+}
+
+TEST(CVMutexTest, RecursiveOwnerLocksTwice) {
+  CVMutex m;
+  const unsigned short name[] = {'m', 0};
+  ASSERT_EQ(m.Create(name, 1), 0);
+  EXPECT_EQ(m.Lock(0), 1);
+  EXPECT_EQ(m.Lock(0), 1);
+  EXPECT_EQ(m.Unlock(), 1);
+  EXPECT_EQ(m.Unlock(), 1);
+  // Released completely: another thread gets it.
+  int got = -1;
+  std::thread([&] {
+    got = m.Lock(0);
+    if (got == 1) m.Unlock();
+  }).join();
+  EXPECT_EQ(got, 1);
+}
+
+TEST(CVMutexTest, DefaultKindIsNotRecursive) {
+  CVMutex m;
+  ASSERT_EQ(m.Create(nullptr, 0), 0);
+  EXPECT_EQ(m.Lock(0), 1);
+  EXPECT_EQ(m.Lock(0), 0);
+  EXPECT_EQ(m.Unlock(), 1);
+}
+
+TEST(CVMutexTest, TimeoutBelowTenIsOneAttemptWithoutSleeping) {
+  CVMutex m;
+  ASSERT_EQ(m.Create(nullptr, 0), 0);
+  HeldElsewhere held(m);
+  for (unsigned timeout : {0u, 9u}) {
+    SCOPED_TRACE(timeout);
+    int rc = 1;
+    // A single sleep would already take 10 ms.
+    EXPECT_LT(MinElapsedMs(3, [&] { rc = m.Lock(timeout); }), 10u);
+    EXPECT_EQ(rc, 0);
+  }
+}
+
+TEST(CVMutexTest, TimeoutMakesTenthPlusOneAttempts) {
+  CVMutex m;
+  ASSERT_EQ(m.Create(nullptr, 0), 0);
+  HeldElsewhere held(m);
+  const struct {
+    unsigned timeout;
+    unsigned long long sleeps;  // attempts - 1, 10 ms each
+  } cases[] = {{10, 1}, {25, 2}, {59, 5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.timeout);
+    int rc = 1;
+    unsigned long long best = MinElapsedMs(3, [&] { rc = m.Lock(c.timeout); });
+    EXPECT_EQ(rc, 0);
+    EXPECT_GE(best, c.sleeps * 10 - 1);  // tick granularity
+    EXPECT_LT(best, (c.sleeps + 1) * 10);  // one more attempt would sleep again
+  }
+}
+
+TEST(CVMutexTest, TimedLockSucceedsOnceReleased) {
+  CVMutex m;
+  ASSERT_EQ(m.Create(nullptr, 0), 0);
+  std::atomic<bool> held{false};
+  std::thread holder([&] {
+    m.Lock(0xFFFFFFFFu);
+    held = true;
+    testutil::SleepMs(30);
+    m.Unlock();
+  });
+  while (!held) testutil::SleepMs(1);
+  EXPECT_EQ(m.Lock(60000), 1);
+  m.Unlock();
+  holder.join();
+  // The unlimited form polls until it gets the mutex.
+  held = false;
+  std::thread holder2([&] {
+    m.Lock(0xFFFFFFFFu);
+    held = true;
+    testutil::SleepMs(30);
+    m.Unlock();
+  });
+  while (!held) testutil::SleepMs(1);
+  EXPECT_EQ(m.Lock(0xFFFFFFFFu), 1);
+  m.Unlock();
+  holder2.join();
+}
+
+TEST(CVMutexTest, ExcludesConcurrentWriters) {
+  CVMutex m;
+  ASSERT_EQ(m.Create(nullptr, 1), 0);
+  long counter = 0;
+  std::thread workers[4];
+  for (auto& w : workers) {
+    w = std::thread([&] {
+      for (int i = 0; i < 1000; ++i) {
+        m.Lock(0xFFFFFFFFu);
+        ++counter;
+        m.Unlock();
+      }
+    });
+  }
+  for (auto& w : workers) w.join();
+  EXPECT_EQ(counter, 4000);
+}
+
+TEST(CVMutexTest, CreateAgainReinitialises) {
+  CVMutex m;
+  ASSERT_EQ(m.Create(nullptr, 0), 0);
+  ASSERT_EQ(m.Create(nullptr, 1), 0);
+  EXPECT_EQ(m.Lock(0), 1);
+  EXPECT_EQ(m.Lock(0), 1);  // now recursive
+  m.Unlock();
+  m.Unlock();
+}
+
+}  // namespace
+}  // namespace _mirvo_vi
