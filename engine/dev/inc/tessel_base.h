@@ -14,6 +14,7 @@
 #include "vi/vos/vbase/VMath.h"
 #include "vi/vos/vbase/VRect.h"
 #include "vi/com/util/MD5.h"
+#include "vi/com/util/VBundle.h"
 #include "vi/com/util/json/cJSON.h"
 #include "vi/vos/VTime.h"
 #include "vi/vos/VTls.h"
