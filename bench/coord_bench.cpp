@@ -1,0 +1,4 @@
+#include "suite.h"
+namespace bench {
+void RegisterCoordBenchmarks() {}
+}  // namespace bench

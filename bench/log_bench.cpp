@@ -1,0 +1,4 @@
+#include "suite.h"
+namespace bench {
+void RegisterLogBenchmarks() {}
+}  // namespace bench
