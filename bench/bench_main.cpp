@@ -42,18 +42,26 @@ std::vector<std::string>& Notes() {
   return notes;
 }
 
-// Benchmark function name -> (row index, side 0 ours / 1 peer).
-std::map<std::string, std::pair<size_t, int>>& Sides() {
-  static std::map<std::string, std::pair<size_t, int>> sides;
+struct Side {
+  size_t row;
+  int which;      // 0 ours, 1 peer
+  bool realTime;  // wall clock; otherwise CPU time of the process
+};
+
+// Benchmark function name -> its row and side.
+std::map<std::string, Side>& Sides() {
+  static std::map<std::string, Side> sides;
   return sides;
 }
 
 void RegisterSide(const std::string& name, Body body, size_t row, int side,
                   const RowOptions& options) {
   auto* b = benchmark::RegisterBenchmark(name.c_str(), [body](benchmark::State& s) { body(s); });
-  if (options.threads > 1) b->Threads(options.threads)->UseRealTime();
+  const bool real = options.realTime || options.threads > 1;
+  if (options.threads > 1) b->Threads(options.threads);
+  if (real) b->UseRealTime();
   if (options.minTime > 0) b->MinTime(options.minTime);
-  Sides()[name] = {row, side};
+  Sides()[name] = {row, side, real};
 }
 
 // Console output as usual; every finished run is also kept for the table.
@@ -65,14 +73,18 @@ class CollectingReporter : public benchmark::ConsoleReporter {
       if (run.run_type != Run::RT_Iteration) continue;
       auto it = Sides().find(run.run_name.function_name);
       if (it == Sides().end()) continue;
-      RowEntry& row = Rows()[it->second.first];
+      const Side& side = it->second;
+      RowEntry& row = Rows()[side.row];
       if (run.error_occurred) {
         row.error = run.error_message;
         continue;
       }
       if (run.iterations == 0) continue;
-      const double ns = run.real_accumulated_time * 1e9 / static_cast<double>(run.iterations);
-      (it->second.second == 0 ? row.ours : row.peer) = ns;
+      // Single-threaded compute rows use CPU time, which other load on the
+      // machine disturbs less than the wall clock.
+      const double seconds = side.realTime ? run.real_accumulated_time : run.cpu_accumulated_time;
+      const double ns = seconds * 1e9 / static_cast<double>(run.iterations);
+      (side.which == 0 ? row.ours : row.peer) = ns;
     }
   }
 };
@@ -157,7 +169,8 @@ void PrintTable() {
     std::printf("%-*s | %10s | %10s | %7s | %7s | %s\n", w, op.c_str(), FormatTime(r.ours).c_str(),
                 FormatTime(r.peer).c_str(), ratio, goal, verdict.c_str());
   }
-  std::printf("\ngoals met: %d, missed: %d (ratio = our time / peer time; lower is better)\n",
+  std::printf("\ngoals met: %d, missed: %d (ratio = our time / peer time; lower is better;"
+              " CPU time per iteration, wall-clock time for the threaded and log rows)\n",
               met, missed);
   for (const std::string& n : Notes()) std::printf("note: %s\n", n.c_str());
 }

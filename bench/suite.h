@@ -23,7 +23,8 @@ constexpr double kReport = -1.0;
 
 /// How both sides of a row are run.
 struct RowOptions {
-  int threads = 1;           // >1: both sides run from that many threads, real time
+  int threads = 1;           // >1: both sides run from that many threads (wall-clock time)
+  bool realTime = false;     // time by the wall clock (waits count) instead of CPU time
   double minTime = 0.0;      // seconds per side; 0 keeps the library's default
   std::string unit = "";     // what one iteration is, shown after the times ("line", "call")
 };
