@@ -37,4 +37,6 @@
 #include "vi/com/util/spatial/Bezier.h"
 #include "vi/com/util/spatial/SpatialUtil.h"
 
+#include "jni/VUrlUtility.h"
+
 #endif  // TESSEL_BASE_H
