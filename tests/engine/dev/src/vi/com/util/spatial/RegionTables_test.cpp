@@ -7,10 +7,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "vi/com/util/spatial/CoordSys.h"
+#include "vi/com/util/spatial/CoordSysInternal.h"
 
 namespace {
 
 using namespace _mirvo_vi::region;
+using _mirvo_vi::_VDPoint;
 
 constexpr int kBoxes = 79;
 constexpr int kRing = 95;
@@ -233,6 +241,136 @@ TEST(RegionTables, FastPathBoxesLieInsideTheRing) {
       const Pt a = WgsVertex(e), z = WgsVertex((e + 1) % kRing);
       EXPECT_FALSE(b.lng0 <= a.x && a.x <= b.lng1 && b.lat0 <= a.y && a.y <= b.lat1) << e;
       for (int s = 0; s < 4; ++s) EXPECT_FALSE(Touch(a, z, c[s], c[(s + 1) % 4])) << e;
+    }
+  }
+}
+
+_VDPoint Gcj(double lng, double lat) {
+  _VDPoint out = {0, 0};
+  _mirvo_vi::gcj_shift(_VDPoint{lng, lat}, &out);
+  return out;
+}
+
+_VDPoint Mv(_VDPoint gcj) {
+  _VDPoint out = {0, 0};
+  EXPECT_EQ(_mirvo_vi::mv_encrypt(gcj, &out), 0);
+  return out;
+}
+
+// Beyond the five given boxes and the given ring vertices, the GCJ-02 and
+// MV-09 entries are exactly the library's own shift of the WGS84 ones: the
+// box minimum from the (min, min) corner, the maximum from (max, max).
+TEST(RegionTables, ShiftedSetsAreTheLibrarysShift) {
+  for (int k = 5; k < kBoxes; ++k) {
+    SCOPED_TRACE(k);
+    const _VDPoint lo = Gcj(wgs_box_lng[2 * k], wgs_box_lat[2 * k]);
+    const _VDPoint hi = Gcj(wgs_box_lng[2 * k + 1], wgs_box_lat[2 * k + 1]);
+    EXPECT_EQ(gcj_box_lng[2 * k], lo.x);
+    EXPECT_EQ(gcj_box_lat[2 * k], lo.y);
+    EXPECT_EQ(gcj_box_lng[2 * k + 1], hi.x);
+    EXPECT_EQ(gcj_box_lat[2 * k + 1], hi.y);
+    const _VDPoint mlo = Mv(lo), mhi = Mv(hi);
+    EXPECT_EQ(mv_box_lng[2 * k], mlo.x);
+    EXPECT_EQ(mv_box_lat[2 * k], mlo.y);
+    EXPECT_EQ(mv_box_lng[2 * k + 1], mhi.x);
+    EXPECT_EQ(mv_box_lat[2 * k + 1], mhi.y);
+  }
+  const double* w_lng = wgs_ring_lng;
+  const double* w_lat = wgs_ring_lat;
+  const long west = std::min_element(w_lng, w_lng + kRing) - w_lng;
+  const long east = std::max_element(w_lng, w_lng + kRing) - w_lng;
+  const long south = std::min_element(w_lat, w_lat + kRing) - w_lat;
+  const long north = std::max_element(w_lat, w_lat + kRing) - w_lat;
+  for (int k = 0; k < kRing; ++k) {
+    SCOPED_TRACE(k);
+    const _VDPoint g = Gcj(w_lng[k], w_lat[k]);
+    // The given values (the first three vertices, the extremes) are the
+    // shift rounded to 7 or more significant decimals.
+    const bool given_lng = k < 3 || k == west || k == east;
+    const bool given_lat = k < 3 || k == south || k == north;
+    if (given_lng) {
+      EXPECT_NEAR(gcj_ring_lng[k], g.x, 5e-8);
+    } else {
+      EXPECT_EQ(gcj_ring_lng[k], g.x);
+    }
+    if (given_lat) {
+      EXPECT_NEAR(gcj_ring_lat[k], g.y, 5e-8);
+    } else {
+      EXPECT_EQ(gcj_ring_lat[k], g.y);
+    }
+  }
+}
+
+// The given GCJ-02 boxes are the shift of the given WGS84 boxes rounded to 6
+// decimals; the given MV-09 boxes likewise mv_encrypt of the GCJ-02 corners,
+// except two minimum latitudes that the tables keep as given (box 0: 22.551183
+// where the corner gives 22.551426; box 1: 17.227969, the WGS84 value, where
+// the corner gives 17.232446).
+TEST(RegionTables, GivenBoxesAreTheShiftRounded) {
+  for (int k = 0; k < 5; ++k) {
+    SCOPED_TRACE(k);
+    const _VDPoint lo = Gcj(wgs_box_lng[2 * k], wgs_box_lat[2 * k]);
+    const _VDPoint hi = Gcj(wgs_box_lng[2 * k + 1], wgs_box_lat[2 * k + 1]);
+    EXPECT_NEAR(gcj_box_lng[2 * k], lo.x, 5e-7);
+    EXPECT_NEAR(gcj_box_lat[2 * k], lo.y, 5e-7);
+    EXPECT_NEAR(gcj_box_lng[2 * k + 1], hi.x, 5e-7);
+    EXPECT_NEAR(gcj_box_lat[2 * k + 1], hi.y, 5e-7);
+    const _VDPoint mlo = Mv(lo), mhi = Mv(hi);
+    EXPECT_NEAR(mv_box_lng[2 * k], mlo.x, 5e-7);
+    EXPECT_NEAR(mv_box_lng[2 * k + 1], mhi.x, 5e-7);
+    EXPECT_NEAR(mv_box_lat[2 * k + 1], mhi.y, 5e-7);
+    if (k >= 2) {
+      EXPECT_NEAR(mv_box_lat[2 * k], mlo.y, 5e-7);
+    }
+  }
+}
+
+struct Probe {
+  std::string name;
+  double lng, lat;
+  bool shift;
+};
+
+std::vector<Probe> LoadProbes() {
+  std::ifstream in(std::string(TESSEL_SOURCE_DIR) + "/data/territory/probes.tsv");
+  std::vector<Probe> probes;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream fields(line);
+    Probe p;
+    std::string lng, lat, expect;
+    std::getline(fields, p.name, '\t');
+    std::getline(fields, lng, '\t');
+    std::getline(fields, lat, '\t');
+    std::getline(fields, expect, '\t');
+    p.lng = std::stod(lng);
+    p.lat = std::stod(lat);
+    EXPECT_TRUE(expect == "shift" || expect == "keep") << line;
+    p.shift = expect == "shift";
+    probes.push_back(p);
+  }
+  return probes;
+}
+
+TEST(RegionTables, ProbesBehaveAsListed) {
+  const std::vector<Probe> probes = LoadProbes();
+  ASSERT_EQ(probes.size(), 40u);
+  for (const Probe& p : probes) {
+    SCOPED_TRACE(p.name);
+    const _VDPoint in = {p.lng, p.lat};
+    _VDPoint out = {0, 0};
+    EXPECT_EQ(_mirvo_vi::wgsll_to_gcjll(in, &out), 0);
+    if (p.shift) {
+      // The full shift: inside a box exactly gcj_shift, inside the ring its
+      // displacement added back with weight 1.
+      const _VDPoint full = Gcj(p.lng, p.lat);
+      EXPECT_NEAR(out.x, full.x, 1e-12);
+      EXPECT_NEAR(out.y, full.y, 1e-12);
+      EXPECT_GT(std::fabs(out.x - in.x) + std::fabs(out.y - in.y), 1e-4);
+    } else {
+      EXPECT_EQ(out.x, in.x);
+      EXPECT_EQ(out.y, in.y);
     }
   }
 }
