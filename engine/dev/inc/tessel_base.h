@@ -37,4 +37,13 @@
 #include "vi/com/util/spatial/Bezier.h"
 #include "vi/com/util/spatial/SpatialUtil.h"
 
+#include "jni/VUrlUtility.h"
+// The JNI bridge's interface needs the platform's jni.h; engine libraries
+// built without it see the rest of the library.
+#if defined(__has_include)
+#if __has_include(<jni.h>)
+#include "jni/JniClassCache.h"
+#endif
+#endif
+
 #endif  // TESSEL_BASE_H
