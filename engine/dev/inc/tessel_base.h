@@ -14,6 +14,7 @@
 #include "vi/vos/vbase/VMath.h"
 #include "vi/vos/vbase/VRect.h"
 #include "vi/com/util/MD5.h"
+#include "vi/com/util/VBundle.h"
 #include "vi/com/util/json/cJSON.h"
 #include "vi/vos/VTime.h"
 #include "vi/vos/VTls.h"
@@ -24,6 +25,8 @@
 #include "vi/vos/vsi/android/VRWLock.h"
 #include "vi/vos/vsi/android/VSemaphore.h"
 #include "vi/vos/vsi/android/VThread.h"
+#include "vi/vos/vsi/android/VFile.h"
+#include "vi/vos/vsi/android/VLog.h"
 #include "vi/com/util/spatial/CoordSys.h"
 #include "vi/com/util/spatial/GeoMath.h"
 #include "vi/com/util/spatial/NaviLimit.h"
@@ -33,5 +36,13 @@
 #include "vi/com/util/spatial/Clip.h"
 #include "vi/com/util/spatial/Bezier.h"
 #include "vi/com/util/spatial/SpatialUtil.h"
+
+// The JNI bridge's interface needs the platform's jni.h; engine libraries
+// built without it see the rest of the library.
+#if defined(__has_include)
+#if __has_include(<jni.h>)
+#include "jni/JniClassCache.h"
+#endif
+#endif
 
 #endif  // TESSEL_BASE_H

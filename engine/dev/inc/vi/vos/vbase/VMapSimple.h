@@ -57,7 +57,7 @@ class VI_EXPORT CVMapWordToPtr {
   };
 
   // REQUIRES: nBlockSize >= 1.
-  explicit CVMapWordToPtr(int nBlockSize = kVMapDefaultBlockSize);
+  CVMapWordToPtr(int nBlockSize = kVMapDefaultBlockSize);
   virtual ~CVMapWordToPtr();
 
   int GetCount() const;
@@ -99,7 +99,7 @@ class VI_EXPORT CVMapStringToPtr {
   };
 
   // REQUIRES: nBlockSize >= 1.
-  explicit CVMapStringToPtr(int nBlockSize = kVMapDefaultBlockSize);
+  CVMapStringToPtr(int nBlockSize = kVMapDefaultBlockSize);
   /// 17 buckets, block size 10, filled with `other`'s pairs in its order.
   CVMapStringToPtr(const CVMapStringToPtr& other);
   /// RemoveAll (bucket count and block size stay), then `other`'s pairs.
@@ -141,7 +141,7 @@ class VI_EXPORT CVMapPtrToPtr {
   };
 
   // REQUIRES: nBlockSize >= 1.
-  explicit CVMapPtrToPtr(int nBlockSize = kVMapDefaultBlockSize);
+  CVMapPtrToPtr(int nBlockSize = kVMapDefaultBlockSize);
   virtual ~CVMapPtrToPtr();
 
   int GetCount() const;
@@ -184,7 +184,7 @@ class VI_EXPORT CVMapDWordToString {
   };
 
   // REQUIRES: nBlockSize >= 1.
-  explicit CVMapDWordToString(int nBlockSize = kVMapDefaultBlockSize);
+  CVMapDWordToString(int nBlockSize = kVMapDefaultBlockSize);
   virtual ~CVMapDWordToString();
 
   int GetCount() const;
@@ -229,7 +229,7 @@ class VI_EXPORT CVMapStringToString {
   };
 
   // REQUIRES: nBlockSize >= 1.
-  explicit CVMapStringToString(int nBlockSize = kVMapDefaultBlockSize);
+  CVMapStringToString(int nBlockSize = kVMapDefaultBlockSize);
   virtual ~CVMapStringToString();
 
   int GetCount() const;
@@ -272,7 +272,7 @@ class VI_EXPORT CVMapULongToULong {
   };
 
   // REQUIRES: nBlockSize >= 1.
-  explicit CVMapULongToULong(int nBlockSize = kVMapDefaultBlockSize);
+  CVMapULongToULong(int nBlockSize = kVMapDefaultBlockSize);
   virtual ~CVMapULongToULong();
 
   int GetCount() const;
@@ -315,7 +315,7 @@ class VI_EXPORT CVMapStringToInt {
   };
 
   // REQUIRES: nBlockSize >= 1.
-  explicit CVMapStringToInt(int nBlockSize = kVMapDefaultBlockSize);
+  CVMapStringToInt(int nBlockSize = kVMapDefaultBlockSize);
   virtual ~CVMapStringToInt();
 
   int GetCount() const;

@@ -282,12 +282,13 @@ struct MapCore {
     return nullptr;
   }
 
-  /// Reports the association at the cursor and advances the cursor; null
-  /// when the walk is over. A cursor left from before a RemoveAll is stale
-  /// and the caller's contract is broken; a before-start cursor on a map
-  /// without buckets just ends the walk.
+  /// Returns the association at the cursor and advances the cursor; null
+  /// (outputs untouched) for a null cursor, or a before-start cursor on a map
+  /// without buckets. A cursor kept across RemoveKey/RemoveAll is stale and
+  /// breaks the caller's contract.
   static const Assoc* Next(const Map& m, void*& pos) {
     const Assoc* a;
+    if (pos == nullptr) return nullptr;  // walk already over: nothing to report
     if (pos == BeforeStart()) {
       a = m.m_pHashTable != nullptr ? FirstFrom(m, 0) : nullptr;
       if (a == nullptr) {

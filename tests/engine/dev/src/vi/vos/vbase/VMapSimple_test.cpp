@@ -543,3 +543,21 @@ TEST(CVMapFailureTest, OperatorBracketHandsOutAScratchSlot) {
 
 }  // namespace
 }  // namespace _mirvo_vi
+
+namespace _mirvo_vi {
+namespace {
+
+TEST(CVMapTest, ANullCursorReportsNothing) {
+  CVMapWordToPtr m;
+  m.SetAt(1, reinterpret_cast<void*>(2));
+  void* pos = nullptr;
+  unsigned short k = 9;
+  void* v = reinterpret_cast<void*>(3);
+  m.GetNextAssoc(pos, k, v);
+  EXPECT_EQ(pos, nullptr);
+  EXPECT_EQ(k, 9);
+  EXPECT_EQ(v, reinterpret_cast<void*>(3));
+}
+
+}  // namespace
+}  // namespace _mirvo_vi

@@ -75,7 +75,11 @@ TEST(CoordSysTest, PointsOutsideTheOuterBoundsPassUnchanged) {
 
 TEST(CoordSysTest, FarFromTheTerritoryInsideTheBoundsNothingMoves) {
   // Inside the outer bounds but hundreds of kilometres from the outline.
-  const _VDPoint cases[] = {{75.0, 2.0}, {135.0, 2.0}, {130.0, 5.0}, {74.0, 53.0}};
+  // Just south of the equator the shift units of the latitude wrap to a
+  // huge count; the weight there is 0, so nothing of that leaks out.
+  const _VDPoint cases[] = {{75.0, 2.0},     {135.0, 2.0},     {130.0, 5.0},
+                            {74.0, 53.0},    {100.0, -0.005},  {112.0, -0.006},
+                            {100.0, -0.2},   {112.0, -0.19}};
   for (const _VDPoint& p : cases) {
     SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
     for (CoordTransform f : {wgsll_to_gcjll, gcjll_to_mvll, mvll_to_gcjll}) {
@@ -83,6 +87,14 @@ TEST(CoordSysTest, FarFromTheTerritoryInsideTheBoundsNothingMoves) {
       EXPECT_EQ(out.x, p.x);
       EXPECT_EQ(out.y, p.y);
     }
+  }
+}
+
+TEST(CoordSysTest, NaNInputEndsAndStaysNaN) {
+  const _VDPoint p = {std::nan(""), 30.0};
+  for (CoordTransform f : {wgsll_to_gcjll, gcjll_to_mvll, wgsll_to_mvll, mvll_to_gcjll}) {
+    const _VDPoint out = Apply(f, p);
+    EXPECT_TRUE(std::isnan(out.x));
   }
 }
 
