@@ -127,7 +127,18 @@ def double_array_seeds():
             pack([1, 2, 3, 4]), pack([0] * 6)]
 
 
+def url_seeds():
+    texts = [b"a b/\xfc", b"-._~", b"%e4%b8%ad+x", b"50%", b"%", b"%4", b"%zz%4g",
+             b"a%20b%26c", b"%C3%BC%ED%A0%BD%F0%9F%98%80", b"\xd2\xbb%41"]
+    out = [b"\x00" + t for t in texts]
+    out.append(b"\x01" + "a\u00fc\u4e2d".encode("utf-16-le") + b"\x3d\xd8\x00\xde")
+    for c in cuts(b"%e4%b8%ad"):
+        out.append(b"\x00" + c)
+    return out
+
+
 def main():
+    write("url_escape", url_seeds())
     write("geo_string", geo_string_seeds())
     write("geo_diff", geo_diff_seeds())
     write("base64", base64_seeds())
