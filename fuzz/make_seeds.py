@@ -137,7 +137,25 @@ def url_seeds():
     return out
 
 
+def bundle_seeds():
+    texts = [b'{"ok":true,"n":2,"s":"x","b":{"c":[1,2.5]},"a":["x","y"],"o":[{"p":1},{}]}',
+             b'[1,2]', b'{"a":[],"b":null,"c":[1,"x"],"d":["x","y"]}', b'{"":1,"k":"\xd2\xbb"}',
+             b'{"u":"\\u4e2d","f":false,"big":3000000000,"e":1e-7}', b'{"x":1e999}',
+             b'{"k":"\xd6\x22","m":[{"n":[{"o":1}]}]}', b'{"dup":1,"DUP":2,"dup":3}', b'nope']
+    out = [b"\x00" + t for t in texts]
+    out.append(b"\x01" + '{"\u4e2d":"\u00e9"}'.encode("utf-16-le"))
+    for c in cuts(b'{"k":"\xd6\x22","a":[1]}'):
+        out.append(b"\x00" + c)
+    return out
+
+
+def geo_bundle_seeds():
+    return random_seeds(24, 400, "geo_bundle")
+
+
 def main():
+    write("bundle_json", bundle_seeds())
+    write("geo_bundle", geo_bundle_seeds())
     write("url_escape", url_seeds())
     write("geo_string", geo_string_seeds())
     write("geo_diff", geo_diff_seeds())
