@@ -37,6 +37,7 @@
 #include "vi/com/util/spatial/Bezier.h"
 #include "vi/com/util/spatial/SpatialUtil.h"
 
+#include "jni/VUrlUtility.h"
 // The JNI bridge's interface needs the platform's jni.h; engine libraries
 // built without it see the rest of the library.
 #if defined(__has_include)
