@@ -35,4 +35,7 @@
 #include "vi/com/util/spatial/Bezier.h"
 #include "vi/com/util/spatial/SpatialUtil.h"
 
+#include "jni/SdkTools.h"
+#include "jni/JSysOSAPI.h"
+
 #endif  // TESSEL_BASE_H
