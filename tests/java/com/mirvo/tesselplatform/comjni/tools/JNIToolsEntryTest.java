@@ -240,6 +240,23 @@ class JNIToolsEntryTest {
     }
 
     @Test
+    void geoStrToComplexPtOfALongPolylineKeepsEveryPoint() {
+        int n = 5000;
+        int[] part = new int[2 * n];
+        for (int i = 0; i < n; i++) {
+            part[2 * i] = 1000000 + 37 * i;
+            part[2 * i + 1] = 2000000 - 11 * i;
+        }
+        int[] mbr = {1000000, 2000000 - 11 * (n - 1), 1000000 + 37 * (n - 1), 2000000};
+        Bundle b = withGeometry(GeoStrings.multi(2, mbr, part));
+        assertEquals(1, JNITools.TransGeoStr2ComplexPt(b));
+        Parcelable[] points = item(b.getParcelableArray("poly_line")[0]).getParcelableArray("point_array");
+        assertEquals(n, points.length);
+        assertEquals(1000000.0 + 37.0 * (n - 1), item(points[n - 1]).getDouble("ptx"));
+        assertEquals(2000000.0 - 11.0 * (n - 1), item(points[n - 1]).getDouble("pty"));
+    }
+
+    @Test
     void geoStrToComplexPtOfAPointHasOnePartOfOnePoint() {
         Bundle b = withGeometry(GeoStrings.point(1234567, -250));
         assertEquals(1, JNITools.TransGeoStr2ComplexPt(b));
