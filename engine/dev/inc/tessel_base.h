@@ -25,6 +25,8 @@
 #include "vi/vos/vsi/android/VRWLock.h"
 #include "vi/vos/vsi/android/VSemaphore.h"
 #include "vi/vos/vsi/android/VThread.h"
+#include "vi/vos/vsi/android/VFile.h"
+#include "vi/vos/vsi/android/VLog.h"
 #include "vi/com/util/spatial/CoordSys.h"
 #include "vi/com/util/spatial/GeoMath.h"
 #include "vi/com/util/spatial/NaviLimit.h"

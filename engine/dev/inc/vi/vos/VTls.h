@@ -11,6 +11,7 @@
 #define TESSEL_VI_VOS_VTLS_H
 
 #include "vi/vos/VDefine.h"
+#include "vi/vos/VString.h"
 
 namespace _mirvo_vi {
 
@@ -75,6 +76,40 @@ class VI_EXPORT CBVDBBuffer {
 #if __SIZEOF_POINTER__ == 4
 static_assert(sizeof(CBVDBBuffer) == 12, "CBVDBBuffer layout");
 #endif
+
+/// One error record: message, module and source file texts and a line.
+struct CVErrorInfo {
+  CVString text;
+  CVString module;
+  CVString file;
+  unsigned int line = 0;
+};
+
+/// The engine's error-reporting interface. In this library reporting is
+/// inert: SetLastError keeps nothing and GetLastError is always 0; only the
+/// error slot's storage exists, bracketed by Init and Cleanup.
+/// Init and Cleanup are thread-hostile (start-up and shut-down only); the
+/// other operations do nothing and are thread-safe.
+class VI_EXPORT CVException {
+ public:
+  /// Creates the error slot (three empty texts, line 0) unless it exists.
+  static void Init();
+  /// Destroys the error slot; nothing when there is none.
+  static void Cleanup();
+  /// Always 0.
+  static int GetLastError();
+  static void SetLastError(CVString text, const char* module, const char* file, unsigned int line);
+  static void SetLastError(char* text, const char* module, const char* file, unsigned int line);
+  static void SetLastError(CVString text, CVString module, CVString file, unsigned int line);
+  static void SetLastError(CVErrorInfo info);
+  /// Records nothing; 0.
+  static int RegisterMemoryLeak(void* p, unsigned int size, const char* file, unsigned int line);
+  /// Records nothing; 0.
+  static int UnregisterMemoryLeak(void* p);
+
+  /// The error slot, or null. Not exported.
+  VI_HIDDEN static CVErrorInfo* SlotForTesting();
+};
 
 }  // namespace _mirvo_vi
 

@@ -8,7 +8,7 @@
 #include <sys/time.h>
 #include <time.h>
 
-#include "vi/vos/vsi/android/VSysRecord.h"
+#include "vi/vos/VTempl.h"
 
 namespace _mirvo_vi {
 namespace {
@@ -52,17 +52,17 @@ CVEvent::~CVEvent() { CloseEvent(); }
 
 int CVEvent::CreateEvent(int bAutoReset, const unsigned short* /*name*/) {
   CloseEvent();
-  EventRecord* r = sysrecord::New<EventRecord>();
+  EventRecord* r = NewCounted<EventRecord>(1);
   if (r == nullptr) return 0;
   r->signalled = 0;
   r->autoReset = bAutoReset;
   if (pthread_mutex_init(&r->lock, nullptr) != 0) {
-    sysrecord::Delete(r);
+    DeleteCounted(r);
     return 0;
   }
   if (pthread_cond_init(&r->cond, nullptr) != 0) {
     pthread_mutex_destroy(&r->lock);
-    sysrecord::Delete(r);
+    DeleteCounted(r);
     return 0;
   }
   m_hEvent = r;
@@ -129,7 +129,7 @@ int CVEvent::CloseEvent() {
     pthread_mutex_destroy(&r->lock);
   }
   pthread_cond_destroy(&r->cond);
-  sysrecord::Delete(r);
+  DeleteCounted(r);
   m_hEvent = nullptr;
   return 1;
 }

@@ -1,17 +1,17 @@
 // CVSpinLock: atomic exchange on a one-byte flag in a counted block.
 #include "vi/vos/vsi/android/VSpinLock.h"
 
-#include "vi/vos/vsi/android/VSysRecord.h"
+#include "vi/vos/VTempl.h"
 
 namespace _mirvo_vi {
 
 CVSpinLock::CVSpinLock() : m_pFlag(nullptr) {}
 
-CVSpinLock::~CVSpinLock() { sysrecord::Delete(m_pFlag); }
+CVSpinLock::~CVSpinLock() { DeleteCounted(m_pFlag); }
 
 void CVSpinLock::Create(const unsigned short* /*name*/) {
-  sysrecord::Delete(m_pFlag);
-  m_pFlag = sysrecord::New<unsigned char>();
+  DeleteCounted(m_pFlag);
+  m_pFlag = NewCounted<unsigned char>(1);
 }
 
 int CVSpinLock::Lock() {

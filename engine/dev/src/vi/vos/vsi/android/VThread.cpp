@@ -10,7 +10,7 @@
 #include <sys/prctl.h>
 
 #include "vi/vos/VMem.h"
-#include "vi/vos/vsi/android/VSysRecord.h"
+#include "vi/vos/VTempl.h"
 
 namespace _mirvo_vi {
 namespace {
@@ -32,7 +32,7 @@ void ReleaseRecord(void*& h) {
   ThreadRecord* r = Rec(h);
   if (r == nullptr) return;
   if (r->attrInit) pthread_attr_destroy(&r->attr);
-  sysrecord::Delete(r);
+  DeleteCounted(r);
   h = nullptr;
 }
 
@@ -67,7 +67,7 @@ CVThread& CVThread::operator=(CVThread&& o) noexcept {
 
 int CVThread::CreateThread(unsigned int (*proc)(void*), void* param, EThreadCreateStatus /*status*/) {
   if (m_hThread != nullptr || proc == nullptr) return 0;
-  ThreadRecord* r = sysrecord::New<ThreadRecord>();
+  ThreadRecord* r = NewCounted<ThreadRecord>(1);
   if (r == nullptr) return 0;
   void* record = r;
   if (pthread_attr_init(&r->attr) != 0) {
@@ -139,7 +139,7 @@ int CVThread::SetName(void* name) {
 
 CVThread CVThread::GetCurrentThread() {
   CVThread t;
-  ThreadRecord* r = sysrecord::New<ThreadRecord>();
+  ThreadRecord* r = NewCounted<ThreadRecord>(1);
   if (r != nullptr) {
     r->id = pthread_self();
     t.m_hThread = r;

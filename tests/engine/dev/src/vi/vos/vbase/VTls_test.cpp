@@ -178,3 +178,43 @@ TEST(BufferTest, InitAndRelease) {
 
 }  // namespace
 }  // namespace _mirvo_vi
+
+namespace _mirvo_vi {
+namespace {
+
+TEST(CVExceptionTest, ErrorSlotLifecycle) {
+  CVException::Cleanup();  // nothing to do
+  EXPECT_EQ(CVException::SlotForTesting(), nullptr);
+  CVException::Init();
+  CVErrorInfo* slot = CVException::SlotForTesting();
+  ASSERT_NE(slot, nullptr);
+  EXPECT_TRUE(slot->text.IsEmpty());
+  EXPECT_TRUE(slot->module.IsEmpty());
+  EXPECT_TRUE(slot->file.IsEmpty());
+  EXPECT_EQ(slot->line, 0u);
+  CVException::Init();  // already there: kept
+  EXPECT_EQ(CVException::SlotForTesting(), slot);
+  CVException::Cleanup();
+  EXPECT_EQ(CVException::SlotForTesting(), nullptr);
+}
+
+TEST(CVExceptionTest, ReportingIsInert) {
+  CVException::Init();
+  char text[] = "boom";
+  CVException::SetLastError(CVString("a"), "vi/vos/vsi/VFile", "file", 1);
+  CVException::SetLastError(text, "m", "f", 2);
+  CVException::SetLastError(CVString("a"), CVString("b"), CVString("c"), 3);
+  CVErrorInfo info;
+  info.text = "x";
+  info.line = 4;
+  CVException::SetLastError(info);
+  EXPECT_EQ(CVException::GetLastError(), 0);
+  EXPECT_TRUE(CVException::SlotForTesting()->text.IsEmpty());
+  int block = 0;
+  EXPECT_EQ(CVException::RegisterMemoryLeak(&block, 4, "f", 5), 0);
+  EXPECT_EQ(CVException::UnregisterMemoryLeak(&block), 0);
+  CVException::Cleanup();
+}
+
+}  // namespace
+}  // namespace _mirvo_vi

@@ -1,0 +1,123 @@
+#include "vi/com/util/spatial/Clip.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "SpatialTestUtil.h"
+#include "vi/com/util/spatial/ClipInternal.h"
+
+namespace _mirvo_vi {
+namespace {
+
+using spatial_internal::clip_part;
+using spatial_internal::clip_segment;
+using testing_spatial::MakeGeometry;
+using testing_spatial::MakePart;
+using testing_spatial::PartPoints;
+using testing_spatial::PointsOf;
+typedef std::vector<_VPoint> Pts;
+
+const tagMBR kRect{0, 0, 20, 20};
+
+TEST(ClipSegmentTest, Codes) {
+  const struct {
+    _VPoint p0, p1;
+    int code;
+    _VPoint q0, q1;
+  } cases[] = {
+      {{-10, 5}, {10, 5}, 1, {0, 5}, {10, 5}},
+      {{5, 5}, {30, 5}, 10, {5, 5}, {20, 5}},
+      {{-10, 5}, {30, 5}, 11, {0, 5}, {20, 5}},
+      {{-10, -10}, {-5, 30}, -1, {-10, -10}, {-5, 30}},
+      {{5, 5}, {15, 15}, 0, {5, 5}, {15, 15}},
+      {{0, 0}, {20, 20}, 0, {0, 0}, {20, 20}},       // on the boundary counts as inside
+      {{0, 25}, {0, -5}, 11, {0, 20}, {0, 0}},       // along the left edge
+      {{-5, 30}, {5, 30}, -1, {-5, 30}, {5, 30}},    // parallel, above
+      {{7, 7}, {7, 7}, 0, {7, 7}, {7, 7}},           // a point inside
+      {{30, 10}, {10, 30}, 11, {20, 20}, {20, 20}},  // touches a corner
+      {{-5, 10}, {10, -5}, 11, {0, 5}, {5, 0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "(" << c.p0.x << "," << c.p0.y << ")-(" << c.p1.x << "," << c.p1.y << ")");
+    _VPoint q0{99, 99}, q1{99, 99};
+    EXPECT_EQ(clip_segment(c.p0, c.p1, kRect, q0, q1), c.code);
+    EXPECT_EQ(q0, c.q0);
+    EXPECT_EQ(q1, c.q1);
+  }
+}
+
+TEST(ClipSegmentTest, MovedPointsTruncateTowardZero) {
+  _VPoint q0, q1;
+  // Enters the left edge at y = 1/3: truncated to 0.
+  EXPECT_EQ(clip_segment(_VPoint{-1, 0}, _VPoint{2, 1}, kRect, q0, q1), 1);
+  EXPECT_EQ(q0, (_VPoint{0, 0}));
+  // Leaves through the bottom at x = -2/3 from a negative side: toward zero.
+  const tagMBR neg{-10, -10, 10, 10};
+  EXPECT_EQ(clip_segment(_VPoint{-1, 0}, _VPoint{-2, -30}, neg, q0, q1), 10);
+  EXPECT_EQ(q1, (_VPoint{-1, -10}));
+}
+
+TEST(ClipPartTest, JoinsInsidePiecesInOnePart) {
+  CVArray<_VPoint, _VPoint> src = MakePart({{-10, 5}, {10, 5}, {30, 5}, {30, 15}, {10, 15}}), out;
+  EXPECT_EQ(clip_part(src, kRect, out), 5);
+  EXPECT_EQ(PointsOf(out), (Pts{{0, 5}, {10, 5}, {20, 5}, {20, 15}, {10, 15}}));
+
+  const struct {
+    Pts in;
+    Pts out;
+  } cases[] = {
+      {{{1, 1}, {2, 2}, {3, 3}}, {{1, 1}, {2, 2}, {3, 3}}},          // all inside
+      {{{-5, -5}, {-1, -1}}, {}},                                      // all outside
+      {{{5, 5}, {30, 5}, {40, 5}}, {{5, 5}, {20, 5}}},                 // leaves, stays out
+      {{{-10, 5}, {-5, 5}, {10, 5}}, {{0, 5}, {10, 5}}},               // enters at the last segment
+      {{{-10, 5}, {30, 5}, {30, 10}, {-10, 10}}, {{0, 5}, {20, 5}, {20, 10}, {0, 10}}},
+  };
+  for (const auto& c : cases) {
+    CVArray<_VPoint, _VPoint> in = MakePart(c.in), o = MakePart({{9, 9}});
+    EXPECT_EQ(clip_part(in, kRect, o), static_cast<int>(c.out.size()));
+    EXPECT_EQ(PointsOf(o), c.out);
+  }
+  CVArray<_VPoint, _VPoint> one = MakePart({{1, 1}});
+  EXPECT_EQ(clip_part(one, kRect, out), -1);
+  EXPECT_EQ(out.GetSize(), 0);
+}
+
+TEST(LineClipTest, PartsAndErrors) {
+  CComplexPt src = MakeGeometry(2,
+                                {{{-10, 5}, {10, 5}, {30, 5}, {30, 15}, {10, 15}},
+                                 {{-5, -5}, {-1, -1}},
+                                 {{1, 1}, {2, 2}}},
+                                tagMBR{-10, -5, 30, 15});
+  CComplexPt dst = MakeGeometry(3, {{{9, 9}}}, tagMBR{1, 1, 1, 1});
+  EXPECT_EQ(line_clip(&src, kRect, &dst), 2);
+  EXPECT_EQ(dst.GetType(), 0);
+  EXPECT_EQ(dst.GetMBR(), (tagMBR{0, 0, 0, 0}));
+  EXPECT_EQ(PartPoints(dst, 0), (Pts{{0, 5}, {10, 5}, {20, 5}, {20, 15}, {10, 15}}));
+  EXPECT_EQ(PartPoints(dst, 1), (Pts{{1, 1}, {2, 2}}));
+
+  CComplexPt bad = MakeGeometry(2, {{{1, 1}, {2, 2}}, {{3, 3}}, {{4, 4}, {5, 5}}});
+  EXPECT_EQ(line_clip(&bad, kRect, &dst), -2);
+  EXPECT_EQ(dst.GetPartSize(), 1);  // the part before the failure stays
+  EXPECT_EQ(line_clip(nullptr, kRect, &dst), -1);
+  EXPECT_EQ(line_clip(&src, kRect, nullptr), -1);
+
+  CComplexPt self = src;
+  EXPECT_EQ(line_clip(&self, kRect, &self), 2);
+  EXPECT_EQ(PartPoints(self, 1), (Pts{{1, 1}, {2, 2}}));
+}
+
+TEST(PointClipTest, StrictlyInside) {
+  CComplexPt src = MakeGeometry(1, {{{0, 5}, {5, 5}, {20, 5}, {5, 0}, {5, 20}, {19, 19}}, {{0, 0}}, {{-1, 3}}},
+                                tagMBR{0, 0, 20, 20});
+  CComplexPt dst = MakeGeometry(2, {{{9, 9}}}, tagMBR{1, 1, 1, 1});
+  EXPECT_EQ(point_clip(&src, kRect, &dst), 1);
+  EXPECT_EQ(PartPoints(dst, 0), (Pts{{5, 5}, {19, 19}}));
+  EXPECT_EQ(dst.GetType(), 0);
+  EXPECT_EQ(dst.GetMBR(), (tagMBR{0, 0, 0, 0}));
+  EXPECT_EQ(point_clip(nullptr, kRect, &dst), -1);
+  EXPECT_EQ(point_clip(&src, kRect, nullptr), -1);
+}
+
+}  // namespace
+}  // namespace _mirvo_vi
