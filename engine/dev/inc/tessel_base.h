@@ -40,4 +40,12 @@
 #include "jni/SdkTools.h"
 #include "jni/JSysOSAPI.h"
 
+// The JNI bridge's interface needs the platform's jni.h; engine libraries
+// built without it see the rest of the library.
+#if defined(__has_include)
+#if __has_include(<jni.h>)
+#include "jni/JniClassCache.h"
+#endif
+#endif
+
 #endif  // TESSEL_BASE_H

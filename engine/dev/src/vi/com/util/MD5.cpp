@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "vi/vos/VWChar.h"
+
 namespace _mirvo_vi {
 
 static_assert(offsetof(MD5_CTX, state) == 0, "MD5_CTX layout");
@@ -32,13 +34,6 @@ constexpr unsigned int kShift[4][4] = {
 
 // The padding: one 0x80 byte, then zeros up to 56 bytes modulo 64.
 constexpr unsigned char kPadding[64] = {0x80};
-
-// Lower-cases the hex letters written by "%02X".
-void LowerCaseHex(char* s) {
-  for (; *s != 0; ++s) {
-    if (*s >= 'A' && *s <= 'Z') *s = static_cast<char>(*s - 'A' + 'a');
-  }
-}
 
 inline unsigned int RotateLeft(unsigned int x, unsigned int n) {
   return (x << n) | (x >> (32 - n));
@@ -164,7 +159,7 @@ void MD5::MD5Check(unsigned char* hexOut, unsigned char* input, unsigned int len
   MD5Final(digest, &ctx);
   char* text = reinterpret_cast<char*>(hexOut);
   for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%02X", digest[i]);
-  LowerCaseHex(text);
+  V_strlwr(text);
 }
 
 }  // namespace _mirvo_vi
