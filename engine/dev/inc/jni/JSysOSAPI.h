@@ -10,6 +10,14 @@
 #ifndef TESSEL_JNI_JSYSOSAPI_H
 #define TESSEL_JNI_JSYSOSAPI_H
 
+// convertJPhoneInfo2VBundle needs the platform's jni.h; without it the
+// header offers the class alone.
+#if defined(__has_include)
+#if __has_include(<jni.h>)
+#include <jni.h>
+#endif
+#endif
+
 #include "vi/com/util/VBundle.h"
 #include "vi/vos/VDefine.h"
 #include "vi/vos/VString.h"
@@ -46,7 +54,7 @@ class VI_EXPORT JSysOSAPI {
 /// string, an absent int as 0. Writes nothing for a null `env` or
 /// `javaBundle`, without JNITools.initClass, or when a Java call throws
 /// (the exception stays pending). Call on the thread owning `env`.
-/// Declared only where <jni.h> has been included first.
+/// Declared only where <jni.h> is available.
 VI_EXPORT void convertJPhoneInfo2VBundle(JNIEnv* env, jobject javaBundle,
                                          _mirvo_vi::CVBundle& out);
 #endif
