@@ -37,6 +37,7 @@
 #include "vi/com/util/spatial/Bezier.h"
 #include "vi/com/util/spatial/SpatialUtil.h"
 
+#include "jni/VUrlUtility.h"
 #include "jni/SdkTools.h"
 #include "jni/JSysOSAPI.h"
 

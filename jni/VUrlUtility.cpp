@@ -1,0 +1,298 @@
+// CVUrlUtility: parameter canonicalisation, MD5 request signatures and the
+// self salt. See the header for the threading contract.
+#include "jni/VUrlUtility.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "tessel_secrets.h"
+#include "vi/com/util/MD5.h"
+#include "vi/com/util/VBundle.h"
+#include "vi/com/util/spatial/GeoCodec.h"
+#include "vi/vos/VCMMap.h"
+#include "vi/vos/VMem.h"
+#include "vi/vos/VTempl.h"
+#include "vi/vos/vsi/android/VFile.h"
+
+namespace _mirvo_vi {
+
+// URL-signer statics, constructed at load (salt and path empty, fragments
+// set from the build settings).
+CVString CVUrlUtility::g_strSalt;
+CVString CVUrlUtility::g_strPathd;
+char* CVUrlUtility::g_pIconBuf = nullptr;
+int CVUrlUtility::g_nIconLen = 0;
+int CVUrlUtility::g_nOffset = 0;
+int CVUrlUtility::g_nLen = 0;
+CVString CVUrlUtility::m_strTianKuiXing(TESSEL_SECRET_KUI);
+CVString CVUrlUtility::m_strTianGangXing(TESSEL_SECRET_GANG);
+CVString CVUrlUtility::m_strTianJiXing(TESSEL_SECRET_JI);
+
+namespace {
+
+constexpr char kSourceFile[] = "engine/dev/src/vi/com/util/VUrlUtility";
+constexpr char kIconFile[] = "icon.jpg";
+constexpr char kSaltPositionFile[] = "icond.dat";
+
+// Code page 0 bytes of `s` in a zeroed heap buffer (one spare zero byte);
+// `bytes` receives the byte count. Null when the buffer cannot be had.
+char* ToCodePage0(const CVString& s, int& bytes) {
+  const unsigned short* units = s;
+  bytes = CVCMMap::WideCharToMultiByte(0, units, s.GetLength(), nullptr, 0);
+  if (bytes < 0) bytes = 0;
+  char* buf = static_cast<char*>(CVMem::Allocate(static_cast<unsigned>(bytes) + 1, kSourceFile, __LINE__));
+  if (buf == nullptr) return nullptr;
+  std::memset(buf, 0, static_cast<size_t>(bytes) + 1);
+  if (bytes > 0) bytes = CVCMMap::WideCharToMultiByte(0, units, s.GetLength(), buf, bytes);
+  return buf;
+}
+
+// Steps 3 and 4 of a signature: MD5 of the code page 0 bytes of `text`;
+// 1 and the 32 lowercase hex characters in `out`, else 0 (out unchanged).
+int DigestInto(const CVString& text, CVString& out) {
+  int bytes = 0;
+  char* buf = ToCodePage0(text, bytes);
+  if (buf == nullptr) return 0;
+  int result = 0;
+  char* hex = NewCounted<char>(33);
+  if (hex != nullptr) {
+    MD5 md5;
+    md5.MD5Check(reinterpret_cast<unsigned char*>(hex), reinterpret_cast<unsigned char*>(buf),
+                 static_cast<unsigned int>(bytes));
+    if (std::strlen(hex) == 32) {
+      out = hex;
+      result = 1;
+    }
+    DeleteCounted(hex);
+  }
+  CVMem::Deallocate(buf);
+  return result;
+}
+
+int SignWithKey(CVString& params, CVString& out, const CVString& key) {
+  CVString s;
+  CVUrlUtility::SortParameters(params, s);
+  s += key;
+  return DigestInto(s, out);
+}
+
+// Appends `text` to a directory text that already ends with its separator.
+CVString InDirectory(const CVString& dir, const char* name) {
+  CVString path(dir);
+  path += name;
+  return path;
+}
+
+void WriteLittleEndian32(CVFile& file, int value) {
+  const unsigned int v = static_cast<unsigned int>(value);
+  const unsigned char bytes[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                  static_cast<unsigned char>(v >> 16),
+                                  static_cast<unsigned char>(v >> 24)};
+  file.Write(bytes, 4);
+}
+
+int ReadLittleEndian32(const unsigned char* p) {
+  return static_cast<int>(static_cast<unsigned int>(p[0]) | (static_cast<unsigned int>(p[1]) << 8) |
+                          (static_cast<unsigned int>(p[2]) << 16) |
+                          (static_cast<unsigned int>(p[3]) << 24));
+}
+
+}  // namespace
+
+void CVUrlUtility::SortParameters(CVString& in, CVString& out) {
+  CVArray<CVString, CVString&> keys;
+  CVArray<CVString, CVString&> values;
+  CVString r(in);
+  for (int eq = r.Find('='); eq >= 0; eq = r.Find('=')) {
+    CVString key = r.Left(eq);
+    r = r.Mid(eq + 1);
+    CVString value;
+    const int amp = r.Find('&');
+    if (amp >= 0) {
+      value = r.Left(amp);
+      r = r.Mid(amp + 1);
+    } else {
+      value = r;  // the last pair; r stays as it is
+    }
+    const bool rgKey = key.GetLength() >= 3 && key.Left(3).Compare("rg_") == 0;
+    if (!rgKey) {
+      keys.Add(key);
+      values.Add(value);
+    }
+  }
+
+  const int n = keys.GetSize();
+  for (int i = 0; i + 1 < n; ++i) {
+    for (int j = i + 1; j < n; ++j) {
+      if (keys[j].Compare(keys[i]) < 0) {
+        CVString k = keys[i];
+        keys[i] = keys[j];
+        keys[j] = k;
+        CVString v = values[i];
+        values[i] = values[j];
+        values[j] = v;
+      }
+    }
+  }
+
+  CVString result;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) result += "&";
+    result += keys[i];
+    result += "=";
+    result += values[i];
+  }
+  out = result;
+}
+
+int CVUrlUtility::Sign(CVString& params, CVString& out, CVString key) {
+  return SignWithKey(params, out, key.IsEmpty() ? CVString(TESSEL_SIGN_KEY) : key);
+}
+
+int CVUrlUtility::SignNew(CVString& params, CVString& out, CVString key) {
+  if (!key.IsEmpty()) return SignWithKey(params, out, key);
+  if (!g_strSalt.IsEmpty()) return SignWithKey(params, out, g_strSalt);
+  return SignWithKey(params, out, CVString(TESSEL_SIGN_KEY));
+}
+
+int CVUrlUtility::SignOpra(CVString& params, CVString& out, CVString /*extra*/) {
+  CVString s;
+  SortParameters(params, s);
+  s += "&";
+  s += TESSEL_OPRA_SIGN_KEY;
+  return DigestInto(s, out);
+}
+
+int CVUrlUtility::STDLUrl(CVBundle& bundle, int encode) {
+  if (!encode) return 1;
+  CVArray<CVString, CVString&> keys;
+  bundle.GetKeys(keys);
+  for (int i = 0; i < keys.GetSize(); ++i) {
+    const CVString* value = bundle.GetString(keys[i]);
+    if (value == nullptr) continue;
+    CVString escaped = CVCMMap::UrlEncode(*value);
+    bundle.SetString(keys[i], escaped);
+  }
+  return 1;
+}
+
+int CVUrlUtility::STDUri(CVBundle& bundle, CVString& out, int encode) {
+  out.Empty();
+  STDLUrl(bundle, encode);
+  CVArray<CVString, CVString&> keys;
+  bundle.GetKeys(keys);
+  for (int i = 0; i < keys.GetSize(); ++i) {
+    if (!out.IsEmpty()) out += "&";
+    out += keys[i];
+    out += "=";
+    const CVString* value = bundle.GetString(keys[i]);
+    if (value != nullptr) out += *value;
+  }
+  return 1;
+}
+
+void CVUrlUtility::string_to_hex(char* src, char* dst, int len) {
+  static const char kHex[] = "0123456789ABCDEF";
+  int at = 0;
+  for (int i = 0; i < len; ++i) {
+    const unsigned char b = static_cast<unsigned char>(src[i]);
+    dst[at++] = kHex[b >> 4];
+    dst[at++] = kHex[b & 0x0F];
+  }
+  dst[at] = '\0';
+}
+
+int CVUrlUtility::BSFD(const CVString& in, CVString& out) {
+  if (in.IsEmpty()) return 0;
+  int bytes = 0;
+  char* src = ToCodePage0(in, bytes);
+  if (src == nullptr) return 0;
+  const unsigned size = 2u * static_cast<unsigned>(bytes) + 3u;
+  char* decoded = static_cast<char*>(CVMem::Allocate(size, kSourceFile, __LINE__));
+  if (decoded == nullptr) {
+    CVMem::Deallocate(src);
+    return 0;
+  }
+  std::memset(decoded, 0, size);
+  decode(decoded, src);
+  out = decoded;
+  CVMem::Deallocate(decoded);
+  CVMem::Deallocate(src);
+  return 1;
+}
+
+int CVUrlUtility::GetUrlNeedInfo(CVString& out) {
+  CVString joined(m_strTianKuiXing);
+  joined += m_strTianGangXing;
+  joined += m_strTianJiXing;
+  return BSFD(joined, out);
+}
+
+int CVUrlUtility::SetPath(CVString& iconDir, CVString& dataDir) {
+  if (iconDir.IsEmpty() || dataDir.IsEmpty()) return 0;
+  g_strPathd = dataDir;
+
+  int storedOffset = 0;
+  int storedLength = 0;
+  {
+    CVFile positions;
+    if (positions.Open(InDirectory(dataDir, kSaltPositionFile), VFILE_MODE_READ)) {
+      unsigned char head[8];
+      if (positions.GetLength() >= 8 && positions.Read(head, 8) == 8) {
+        storedOffset = ReadLittleEndian32(head);
+        storedLength = ReadLittleEndian32(head + 4);
+      }
+      positions.Close();
+    }
+  }
+
+  CVFile icon;
+  if (!icon.Open(InDirectory(iconDir, kIconFile), VFILE_MODE_READ)) return 0;
+  if (g_pIconBuf == nullptr) {
+    const int length = icon.GetLength();
+    char* buf = length > 0 ? static_cast<char*>(CVMem::Allocate(static_cast<unsigned>(length),
+                                                                 kSourceFile, __LINE__))
+                           : nullptr;
+    if (buf == nullptr || icon.Read(buf, static_cast<unsigned long>(length)) !=
+                              static_cast<unsigned long>(length)) {
+      CVMem::Deallocate(buf);
+      icon.Close();
+      return 0;
+    }
+    g_pIconBuf = buf;
+    g_nIconLen = length;
+  }
+  icon.Close();
+
+  if (storedOffset > 0 && storedLength > 0) SetSelfSalt(storedOffset, storedLength);
+  return 1;
+}
+
+int CVUrlUtility::SetSelfSalt(int offset, int len) {
+  if (g_pIconBuf == nullptr || g_nIconLen <= 0 || offset < 0 || len < 0) return 0;
+  if (static_cast<long long>(offset) + len > g_nIconLen) return 0;
+  if (offset == g_nOffset && len == g_nLen) return 1;
+
+  g_nOffset = offset;
+  g_nLen = len;
+  const unsigned size = 2u * static_cast<unsigned>(len) + 1u;
+  char* hex = static_cast<char*>(CVMem::Allocate(size, kSourceFile, __LINE__));
+  if (hex == nullptr) return 0;
+  string_to_hex(g_pIconBuf + offset, hex, len);
+  g_strSalt = hex;
+  CVMem::Deallocate(hex);
+
+  // Only the position is stored; the salt itself never leaves memory.
+  CVFile positions;
+  if (positions.Open(InDirectory(g_strPathd, kSaltPositionFile),
+                     VFILE_MODE_READWRITE | VFILE_MODE_CREATE)) {
+    WriteLittleEndian32(positions, offset);
+    positions.Seek(4, VFILE_SEEK_BEGIN);
+    WriteLittleEndian32(positions, len);
+    positions.Flush();
+    positions.Close();
+  }
+  return 1;
+}
+
+}  // namespace _mirvo_vi

@@ -1,0 +1,208 @@
+#include "jni/VUrlUtility.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tessel_secrets.h"
+#include "vi/com/util/MD5.h"
+#include "vi/com/util/VBundle.h"
+
+namespace _mirvo_vi {
+namespace {
+
+std::string Narrow(const CVString& s) {
+  std::string out;
+  for (int i = 0; i < s.GetLength(); ++i) out += static_cast<char>(s.GetAt(i));
+  return out;
+}
+
+std::string Md5Hex(const std::string& bytes) {
+  unsigned char hex[33] = {0};
+  MD5 md5;
+  md5.MD5Check(hex, reinterpret_cast<unsigned char*>(const_cast<char*>(bytes.data())),
+               static_cast<unsigned int>(bytes.size()));
+  return reinterpret_cast<char*>(hex);
+}
+
+TEST(CVUrlUtilityTest, SortParameters) {
+  const struct {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"b=2&a=1&c=3", "a=1&b=2&c=3"},
+      {"rg_x=9&a=1", "a=1"},
+      {"a=1", "a=1"},
+      {"", ""},
+      {"no pairs here", ""},
+      {"a=2&B=1", "B=1&a=2"},                // code-unit order: upper case first
+      {"a=b=c", "a=b=c&b=c"},                // '=' in the last value yields one more pair
+      {"rg=1&rg_=2&r=3", "r=3&rg=1"},        // only a key starting "rg_" is dropped
+      {"b=&a=", "a=&b="},
+      {"k=1&k=0", "k=1&k=0"},                // equal keys keep their order
+      {"z=1&y=2&x=3&w=4", "w=4&x=3&y=2&z=1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in);
+    CVString in(c.in), out("stale");
+    CVUrlUtility::SortParameters(in, out);
+    EXPECT_EQ(Narrow(out), c.out);
+  }
+}
+
+TEST(CVUrlUtilityTest, SignIsTheDigestOfSortedParametersAndKey) {
+  CVString params("b=2&a=1"), out;
+  ASSERT_EQ(CVUrlUtility::Sign(params, out, CVString("k3y")), 1);
+  EXPECT_EQ(Narrow(out), Md5Hex("a=1&b=2k3y"));
+
+  ASSERT_EQ(CVUrlUtility::Sign(params, out, CVString()), 1);
+  EXPECT_EQ(Narrow(out), Md5Hex(std::string("a=1&b=2") + TESSEL_SIGN_KEY));
+  EXPECT_EQ(out.GetLength(), 32);
+}
+
+TEST(CVUrlUtilityTest, SignOpraAppendsTheOperationsKey) {
+  CVString params("a=1"), out, out2;
+  ASSERT_EQ(CVUrlUtility::SignOpra(params, out, CVString("ignored")), 1);
+  ASSERT_EQ(CVUrlUtility::SignOpra(params, out2, CVString()), 1);
+  EXPECT_EQ(Narrow(out), Md5Hex(std::string("a=1&") + TESSEL_OPRA_SIGN_KEY));
+  EXPECT_EQ(Narrow(out), Narrow(out2));
+}
+
+TEST(CVUrlUtilityTest, StringToHex) {
+  char src[] = {0x00, 0x1f, static_cast<char>(0xAB), static_cast<char>(0xFF)};
+  char dst[9];
+  std::memset(dst, 'x', sizeof dst);
+  CVUrlUtility::string_to_hex(src, dst, 4);
+  EXPECT_STREQ(dst, "001FABFF");
+  CVUrlUtility::string_to_hex(src, dst, 0);
+  EXPECT_STREQ(dst, "");
+}
+
+TEST(CVUrlUtilityTest, Base64DecodingOfStrings) {
+  CVString out("stale");
+  EXPECT_EQ(CVUrlUtility::BSFD(CVString(), out), 0);
+  EXPECT_EQ(Narrow(out), "stale");
+  ASSERT_EQ(CVUrlUtility::BSFD(CVString("aGVsbG8gd29ybGQ="), out), 1);
+  EXPECT_EQ(Narrow(out), "hello world");
+  // The built-in secret decodes from its three fragments.
+  CVString secret;
+  EXPECT_EQ(CVUrlUtility::GetUrlNeedInfo(secret), 1);
+  EXPECT_EQ(CVUrlUtility::m_strTianKuiXing.GetLength(), 7);
+  EXPECT_EQ(CVUrlUtility::m_strTianGangXing.GetLength(), 8);
+  EXPECT_EQ(CVUrlUtility::m_strTianJiXing.GetLength(), 9);
+}
+
+TEST(CVUrlUtilityTest, StdUriJoinsTheBundleAndEscapesOnRequest) {
+  CVBundle b;
+  b.SetString(CVString("q"), CVString("a b&c"));
+  CVString out;
+  ASSERT_EQ(CVUrlUtility::STDUri(b, out, 0), 1);
+  EXPECT_EQ(Narrow(out), "q=a b&c");
+  ASSERT_EQ(CVUrlUtility::STDUri(b, out, 1), 1);
+  EXPECT_EQ(Narrow(out), "q=a%20b%26c");
+  EXPECT_EQ(Narrow(*b.GetString(CVString("q"))), "a%20b%26c");  // escaped in the bundle
+
+  CVBundle two;
+  two.SetString(CVString("x"), CVString("1"));
+  two.SetInt(CVString("n"), 5);
+  ASSERT_EQ(CVUrlUtility::STDUri(two, out, 0), 1);
+  const std::string text = Narrow(out);
+  EXPECT_TRUE(text == "x=1&n=" || text == "n=&x=1") << text;
+
+  CVBundle empty;
+  out = "stale";
+  EXPECT_EQ(CVUrlUtility::STDUri(empty, out, 1), 1);
+  EXPECT_TRUE(out.IsEmpty());
+  EXPECT_EQ(CVUrlUtility::STDLUrl(two, 0), 1);
+}
+
+// Salt tests share the process-wide statics, so they run as one ordered
+// scenario in a scratch directory.
+class SelfSaltTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/tessel_salt_XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = std::string(tmpl) + "/";
+    icon_.resize(64);
+    for (size_t i = 0; i < icon_.size(); ++i) icon_[i] = static_cast<unsigned char>(i * 7 + 1);
+    WriteFile("icon.jpg", icon_);
+  }
+  void TearDown() override {
+    std::remove((dir_ + "icon.jpg").c_str());
+    std::remove((dir_ + "icond.dat").c_str());
+    rmdir(dir_.c_str());
+  }
+  void WriteFile(const char* name, const std::vector<unsigned char>& bytes) {
+    FILE* f = std::fopen((dir_ + name).c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  std::vector<unsigned char> ReadFile(const char* name) {
+    std::vector<unsigned char> bytes;
+    FILE* f = std::fopen((dir_ + name).c_str(), "rb");
+    if (f == nullptr) return bytes;
+    int c;
+    while ((c = std::fgetc(f)) != EOF) bytes.push_back(static_cast<unsigned char>(c));
+    std::fclose(f);
+    return bytes;
+  }
+  std::string dir_;
+  std::vector<unsigned char> icon_;
+};
+
+TEST_F(SelfSaltTest, PathSaltAndSignNew) {
+  CVString params("a=1"), before, after;
+  // No icon yet: no salt can be set, SignNew uses the default key.
+  EXPECT_EQ(CVUrlUtility::SetSelfSalt(0, 4), 0);
+  ASSERT_EQ(CVUrlUtility::SignNew(params, before, CVString()), 1);
+  EXPECT_EQ(Narrow(before), Md5Hex(std::string("a=1") + TESSEL_SIGN_KEY));
+
+  CVString empty, dir(dir_.c_str()), missing("/nonexistent/dir/");
+  EXPECT_EQ(CVUrlUtility::SetPath(empty, dir), 0);
+  EXPECT_EQ(CVUrlUtility::SetPath(dir, empty), 0);
+  EXPECT_EQ(CVUrlUtility::SetPath(missing, dir), 0);  // no icon.jpg there
+  EXPECT_EQ(CVUrlUtility::g_pIconBuf, nullptr);
+
+  // A short icond.dat leaves the position unset.
+  WriteFile("icond.dat", {1, 0, 0, 0});
+  ASSERT_EQ(CVUrlUtility::SetPath(dir, dir), 1);
+  EXPECT_EQ(CVUrlUtility::g_nIconLen, 64);
+  EXPECT_TRUE(CVUrlUtility::g_strSalt.IsEmpty());
+
+  ASSERT_EQ(CVUrlUtility::SetSelfSalt(0, 4), 1);
+  EXPECT_EQ(Narrow(CVUrlUtility::g_strSalt), "01080F16");
+  EXPECT_EQ(CVUrlUtility::SetSelfSalt(60, 5), 0);  // runs past the icon
+  EXPECT_EQ(CVUrlUtility::SetSelfSalt(-1, 2), 0);
+  EXPECT_EQ(CVUrlUtility::SetSelfSalt(0, 4), 1);   // same range: unchanged
+
+  ASSERT_EQ(CVUrlUtility::SetSelfSalt(16, 8), 1);
+  const std::vector<unsigned char> expected = {0x10, 0, 0, 0, 0x08, 0, 0, 0};
+  EXPECT_EQ(ReadFile("icond.dat"), expected);
+  EXPECT_EQ(CVUrlUtility::g_strSalt.GetLength(), 16);
+
+  ASSERT_EQ(CVUrlUtility::SignNew(params, after, CVString()), 1);
+  EXPECT_EQ(Narrow(after), Md5Hex("a=1" + Narrow(CVUrlUtility::g_strSalt)));
+  CVString withKey;
+  ASSERT_EQ(CVUrlUtility::SignNew(params, withKey, CVString("k")), 1);
+  EXPECT_EQ(Narrow(withKey), Md5Hex("a=1k"));
+
+  // A later SetPath reads the stored position; the icon is not reread.
+  WriteFile("icond.dat", {2, 0, 0, 0, 3, 0, 0, 0, 9, 9});
+  WriteFile("icon.jpg", {1, 2, 3});
+  ASSERT_EQ(CVUrlUtility::SetPath(dir, dir), 1);
+  EXPECT_EQ(CVUrlUtility::g_nIconLen, 64);
+  EXPECT_EQ(CVUrlUtility::g_nOffset, 2);
+  EXPECT_EQ(CVUrlUtility::g_nLen, 3);
+  EXPECT_EQ(Narrow(CVUrlUtility::g_strSalt), "0F161D");
+}
+
+}  // namespace
+}  // namespace _mirvo_vi
