@@ -496,24 +496,6 @@ def resample_indices(outline, step_km):
     return out
 
 
-def resample(outline, step_km):
-    """Every outline corner where the direction changes, thinned so that kept
-    points lie at least step_km apart along the outline."""
-    out = []
-    acc = step_km
-    n = len(outline)
-    for i in range(n):
-        p, q, s = outline[i - 1], outline[i], outline[(i + 1) % n]
-        if (q[0] - p[0]) * (s[1] - q[1]) == (q[1] - p[1]) * (s[0] - q[0]):
-            continue
-        if out:
-            acc += km_between(out[-1], q)
-        if acc >= step_km:
-            out.append(q)
-            acc = 0.0
-    return out
-
-
 # ---------------------------------------------------------------------------
 # The ring.
 
@@ -557,9 +539,9 @@ def solve_coordinate(fixed, near, vary_lng, target):
     best = min(runs, key=lambda run: abs((run[0] + run[1]) / 2e5 - near))
     v = round((best[0] + best[1]) / 2e5, 6)
     p = (v, fixed) if vary_lng else (fixed, v)
-    g = gcj_shift(*p)
-    assert to_units((g[1] if vary_lng else g[0]) * UNITS + 0.5) == want or \
-        abs((g[1] if vary_lng else g[0]) - want / UNITS) < 1e-12
+    got = gcj_shift_raw(*p)[1 if vary_lng else 0]
+    if to_units(got) != want:
+        raise RuntimeError('coordinate %r does not shift onto %r' % (p, target))
     return p
 
 
