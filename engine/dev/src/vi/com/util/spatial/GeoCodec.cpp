@@ -8,7 +8,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "vi/vos/VCMMap.h"
 #include "vi/vos/VMem.h"
@@ -162,12 +161,9 @@ int encode_geo_diff(CComplexPt* g, CVString* out) {
     }
     *w++ = ';';
   }
-  const int written = static_cast<int>(w - text);
-  CVString body(text);
+  *out = text;
   CVMem::Deallocate(text);
-  if (body.GetLength() != written) return -1;  // the string could not be allocated
-  *out = std::move(body);
-  return written;
+  return out->GetLength();
 }
 
 int decode_geo_diff(const char* s, CComplexPt* g) {
@@ -176,15 +172,28 @@ int decode_geo_diff(const char* s, CComplexPt* g) {
   if (type < 1 || type > 3 || s[0] != kTypeChars[type]) return 0;
 
   const size_t len = std::strlen(s);
+  // The working part is sized before its first point for all of it (every
+  // token holds at least 8 characters and none holds a ';', so the distance
+  // to the part's ';' bounds its point count); points are written into it
+  // directly and the size set when the part is complete.
   CComplexPt::Part work;
-  // Before the first point of a part, the room for all of it is reserved
-  // at once: every token holds at least 8 characters, so the distance to
-  // the part's ';' bounds its point count.
-  auto reserve = [&](size_t from) {
-    const void* end = std::memchr(s + from, ';', len - from);
-    const size_t chars = (end != nullptr ? static_cast<const char*>(end) : s + len) - (s + from);
-    const size_t bound = chars / kDiffTokenLen + 1;
-    work.SetSize(0, bound < 0x1000000 ? static_cast<int>(bound) : 0x1000000);
+  int count = 0;
+  // False when the point cannot be stored.
+  auto append = [&](uint32_t px, uint32_t py, size_t from) -> bool {
+    if (count >= work.GetSize()) {
+      int room = count * 2 + 8;
+      if (count == 0) {
+        const void* end = std::memchr(s + from, ';', len - from);
+        const size_t chars = (end != nullptr ? static_cast<const char*>(end) : s + len) - (s + from);
+        const size_t bound = chars / kDiffTokenLen + 1;
+        room = bound < 0x1000000 ? static_cast<int>(bound) : 0x1000000;
+      }
+      if (!work.SetSize(room)) return false;
+    }
+    _VPoint& slot = work.GetData()[count++];
+    slot.x = static_cast<int32_t>(px);
+    slot.y = static_cast<int32_t>(py);
+    return true;
   };
   // Running point kept modulo 2^32: garbage differences wrap instead of
   // overflowing.
@@ -193,23 +202,23 @@ int decode_geo_diff(const char* s, CComplexPt* g) {
   while (i < len) {
     const char c = s[i];
     if (c == ';') {
+      work.SetSize(count);
       // A part or point that cannot be stored is a failure, not a shorter
       // geometry reported as read.
       const int before = g->GetPartSize();
       if (g->AddPart(&work) == 0 || g->GetPartSize() != before + 1 ||
-          g->GetPartContentSize(before) != work.GetSize()) {
+          g->GetPartContentSize(before) != count) {
         return 0;
       }
       work.RemoveAll();
+      count = 0;
       ++i;
     } else if (c == '=') {
       _VPoint pt;
       if (len - i < static_cast<size_t>(kPointTokenLen) || _decode_6byte_(s + i, pt) != 0) return 0;
       x = static_cast<uint32_t>(pt.x);
       y = static_cast<uint32_t>(pt.y);
-      if (work.GetSize() == 0) reserve(i);
-      const int at = work.Add(pt);
-      if (at != work.GetSize() - 1) return 0;
+      if (!append(x, y, i)) return 0;
       i += kPointTokenLen;
     } else {
       uint32_t dx, dy;
@@ -218,9 +227,7 @@ int decode_geo_diff(const char* s, CComplexPt* g) {
       }
       x += dx;
       y += dy;
-      if (work.GetSize() == 0) reserve(i);
-      const int at = work.Add(_VPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)});
-      if (at != work.GetSize() - 1) return 0;
+      if (!append(x, y, i)) return 0;
       i += kDiffTokenLen;
     }
   }
@@ -238,7 +245,7 @@ int CComplexPt::ComplexPtToJson(CVString* out) {
     head[1 + kPointTokenLen] = ';';
     head[2 + kPointTokenLen] = '\0';
     *out = head;
-    return out->GetLength();  // 0 when the string could not be allocated
+    return out->GetLength();
   }
   if (type != 2 && type != 3) return -5;
   if (parts.GetSize() == 0) return -3;
@@ -257,11 +264,8 @@ int CComplexPt::ComplexPtToJson(CVString* out) {
   *w = '\0';
   *out = head;
   CVString body;
-  const int bodyLen = encode_geo_diff(this, &body);
-  if (bodyLen < 0) return -4;
+  if (encode_geo_diff(this, &body) < 0) return -4;
   *out += body;
-  // A string that could not be allocated is reported as a body failure.
-  if (out->GetLength() != static_cast<int>(w - head) + bodyLen) return -4;
   return out->GetLength();
 }
 
