@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "vi/vos/VCMMap.h"
 #include "vi/vos/VMem.h"
@@ -161,9 +162,12 @@ int encode_geo_diff(CComplexPt* g, CVString* out) {
     }
     *w++ = ';';
   }
-  *out = text;
+  const int written = static_cast<int>(w - text);
+  CVString body(text);
   CVMem::Deallocate(text);
-  return out->GetLength();
+  if (body.GetLength() != written) return -1;  // the string could not be allocated
+  *out = std::move(body);
+  return written;
 }
 
 int decode_geo_diff(const char* s, CComplexPt* g) {
@@ -245,7 +249,7 @@ int CComplexPt::ComplexPtToJson(CVString* out) {
     head[1 + kPointTokenLen] = ';';
     head[2 + kPointTokenLen] = '\0';
     *out = head;
-    return out->GetLength();
+    return out->GetLength();  // 0 when the string could not be allocated
   }
   if (type != 2 && type != 3) return -5;
   if (parts.GetSize() == 0) return -3;
@@ -264,8 +268,11 @@ int CComplexPt::ComplexPtToJson(CVString* out) {
   *w = '\0';
   *out = head;
   CVString body;
-  if (encode_geo_diff(this, &body) < 0) return -4;
+  const int bodyLen = encode_geo_diff(this, &body);
+  if (bodyLen < 0) return -4;
   *out += body;
+  // A string that could not be allocated is reported as a body failure.
+  if (out->GetLength() != static_cast<int>(w - head) + bodyLen) return -4;
   return out->GetLength();
 }
 
