@@ -1,11 +1,13 @@
 // Runs the whole suite and prints the comparison table.
 //
 // Usage: tessel_bench [--tessel_extra_rows=FILE] [Google Benchmark flags]
+// With --benchmark_repetitions=N the table takes each side's fastest run.
 // FILE holds rows measured outside this process (the Java side of the JNI
 // row), one per line: operation TAB ours-ns TAB peer-ns TAB goal (or
 // "report"). The normal Google Benchmark console output comes first, the
 // table last.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -84,7 +86,10 @@ class CollectingReporter : public benchmark::ConsoleReporter {
       // machine disturbs less than the wall clock.
       const double seconds = side.realTime ? run.real_accumulated_time : run.cpu_accumulated_time;
       const double ns = seconds * 1e9 / static_cast<double>(run.iterations);
-      (side.which == 0 ? row.ours : row.peer) = ns;
+      // Over repetitions the fastest run counts: interference from other
+      // work on the machine only ever adds time.
+      double& slot = side.which == 0 ? row.ours : row.peer;
+      if (slot < 0 || ns < slot) slot = ns;
     }
   }
 };
@@ -135,7 +140,29 @@ void ReadExternalRows(const std::string& path) {
   }
 }
 
+// "N CPUs, <model>" from /proc/cpuinfo (Linux), for the record of a run.
+std::string MachineLine() {
+  std::string model = "unknown CPU";
+  std::ifstream in("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 10, "model name") == 0) {
+      size_t colon = line.find(':');
+      if (colon != std::string::npos) model = line.substr(colon + 2);
+      break;
+    }
+  }
+  long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) < 1) load[0] = -1;
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "%ld CPUs (nproc), %s; load average %.1f at the end of the run",
+                cpus, model.c_str(), load[0]);
+  return buf;
+}
+
 void PrintTable() {
+  std::printf("\nmachine: %s\n", MachineLine().c_str());
   size_t opWidth = std::strlen("operation");
   for (const RowEntry& r : Rows()) {
     std::string op = r.op + (r.unit.empty() ? "" : " (per " + r.unit + ")");
@@ -147,6 +174,7 @@ void PrintTable() {
   std::printf("%s\n", std::string(opWidth + 52, '-').c_str());
   int met = 0, missed = 0;
   for (const RowEntry& r : Rows()) {
+    if (r.ours < 0 && r.error.empty()) continue;  // filtered out of this run
     std::string op = r.op + (r.unit.empty() ? "" : " (per " + r.unit + ")");
     char ratio[32] = "-";
     char goal[32] = "report";
@@ -163,14 +191,13 @@ void PrintTable() {
         verdict = q <= r.goal ? "yes" : "NO";
         (q <= r.goal ? met : missed)++;
       }
-    } else if (r.ours < 0) {
-      verdict = "not run";
     }
     std::printf("%-*s | %10s | %10s | %7s | %7s | %s\n", w, op.c_str(), FormatTime(r.ours).c_str(),
                 FormatTime(r.peer).c_str(), ratio, goal, verdict.c_str());
   }
   std::printf("\ngoals met: %d, missed: %d (ratio = our time / peer time; lower is better;"
-              " CPU time per iteration, wall-clock time for the threaded and log rows)\n",
+              " CPU time per iteration, wall-clock time for the threaded and log rows;"
+              " the fastest of the repetitions)\n",
               met, missed);
   for (const std::string& n : Notes()) std::printf("note: %s\n", n.c_str());
 }

@@ -20,6 +20,18 @@ elseif(TESSEL_LANE STREQUAL "sanitize")
                       -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=address,undefined)
   set(TESSEL_ABI "host")
+elseif(TESSEL_LANE STREQUAL "fuzz")
+  # libFuzzer lane (clang): the library is instrumented for coverage and
+  # checked by ASan and UBSan; fuzz/ links the fuzzer driver into each target.
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "the fuzz lane needs clang (libFuzzer)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
+                      -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
+  add_link_options(-fsanitize=address,undefined)
+  # Reserved ABI fields are never read; clang alone warns about them.
+  add_compile_options(-Wno-unused-private-field)
+  set(TESSEL_ABI "host")
 elseif(TESSEL_LANE STREQUAL "tsan")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=thread)
@@ -34,7 +46,7 @@ elseif(TESSEL_LANE STREQUAL "android")
     set(TESSEL_ABI "host")
   endif()
 else()
-  message(FATAL_ERROR "TESSEL_LANE must be host, x86, sanitize, tsan or android (got '${TESSEL_LANE}')")
+  message(FATAL_ERROR "TESSEL_LANE must be host, x86, sanitize, tsan, fuzz or android (got '${TESSEL_LANE}')")
 endif()
 
 

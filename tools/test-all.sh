@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
-# Builds every lane (host, x86, sanitize, tsan) and runs all of its tests.
+# Builds every lane (host, x86, sanitize, leak, tsan, fuzz) and runs all of
+# its tests. leak reuses the sanitize build (its C++ tests under
+# LeakSanitizer); fuzz replays each fuzz target's corpus and fuzzes each
+# target for TESSEL_FUZZ_SECONDS (60) seconds, nproc targets at a time.
 # Usage: tools/test-all.sh [lane ...]   (default: all lanes)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -8,7 +11,7 @@ cd "$top"
 [ -x "$top/tools/setup-jvm32.sh" ] && "$top/tools/setup-jvm32.sh"
 export TESSEL_WERROR=ON
 lanes=("$@")
-[ ${#lanes[@]} -gt 0 ] || lanes=(host x86 sanitize tsan)
+[ ${#lanes[@]} -gt 0 ] || lanes=(host x86 sanitize leak tsan fuzz)
 jobs=$(nproc)
 failed=()
 for lane in "${lanes[@]}"; do

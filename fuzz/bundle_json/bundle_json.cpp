@@ -1,0 +1,95 @@
+// Fuzz target: CVBundle::InitWithString and SerializeToString, and the two
+// JSON readers InitWithJsonObject / InitWithJsonUTF8Object.
+//
+// Input: byte 0 picks how the rest becomes the text (bit 0 set: 16-bit
+// little-endian units; clear: 8-bit code page 0 text, as JSON arrives). The
+// bundle starts with one entry so that "unchanged" can be seen. Invariants:
+//  - InitWithString returns 0 or 1; 0 leaves the bundle as it was unless
+//    the text parsed (a root that is not an Object leaves it empty);
+//  - a bundle read from text serialises to text that reads back; after one
+//    such round the form is stable: reading the second serialisation gives
+//    the same bundle (numbers up to six decimals), provided all numbers are
+//    finite (the printers write no readable text for the others);
+//  - copies (constructor, assignment) are equal to their source;
+//  - both JSON readers accept any parsed tree without harm.
+#include <cstdint>
+#include <vector>
+
+#include "BundleCompare.h"
+#include "FuzzCommon.h"
+#include "vi/com/util/VBundle.h"
+#include "vi/com/util/json/cJSON.h"
+#include "vi/vos/VCMMap.h"
+#include "vi/vos/VString.h"
+
+using namespace _mirvo_vi;
+using fuzzsupport::SameBundle;
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  CVCMMap::GlobalInit();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 1) return 0;
+  const bool wide = data[0] & 1;
+  ++data;
+  --size;
+  fuzzsupport::TerminatedBytes bytes(data, size);
+  CVString text;
+  if (wide) {
+    std::vector<unsigned short> u = fuzzsupport::UnitsOf(data, size);
+    u.push_back(0);
+    fuzzsupport::ExactUnits units(u.data(), u.size());
+    text = units.get();
+  } else {
+    text = bytes.get();
+  }
+
+  CVBundle b;
+  const CVString preKey("pre");
+  b.SetInt(preKey, 7);
+  const int r = b.InitWithString(text);
+  FUZZ_CHECK(r == 0 || r == 1, "InitWithString returned %d", r);
+  if (r == 0) {
+    FUZZ_CHECK(b.GetSize() == 0 || (b.GetSize() == 1 && b.GetInt(preKey) == 7),
+               "a refused text left %d entries", b.GetSize());
+  }
+  if (r == 1) {
+    CVBundle copy(b);
+    FUZZ_CHECK(SameBundle(b, copy, true), "copy differs");
+    CVBundle assigned;
+    assigned.SetBool(preKey, 1);
+    assigned = b;
+    FUZZ_CHECK(SameBundle(b, assigned, true), "assignment differs");
+
+    CVString first;
+    b.SerializeToString(first);
+    if (fuzzsupport::AllFinite(b)) {
+      CVBundle b2;
+      FUZZ_CHECK(b2.InitWithString(first) == 1, "serialised bundle does not read back");
+      CVString second;
+      b2.SerializeToString(second);
+      CVBundle b3;
+      FUZZ_CHECK(b3.InitWithString(second) == 1, "second serialisation does not read back");
+      FUZZ_CHECK(SameBundle(b2, b3, false), "serialisation is not stable");
+    }
+  }
+
+  // The tree readers on whatever the text parses to, in both modes.
+  cJSON* heap = cJSON_Parse(bytes.get(), 0);
+  if (heap != nullptr) {
+    CVBundle c, u;
+    const int rc = c.InitWithJsonObject(heap);
+    const int ru = u.InitWithJsonUTF8Object(heap);
+    FUZZ_CHECK(rc == ru && rc == (heap->type == cJSON_Object ? 1 : 0), "readers returned %d/%d",
+               rc, ru);
+    FUZZ_CHECK(c.GetSize() == u.GetSize(), "readers kept %d/%d entries", c.GetSize(),
+               u.GetSize());
+    cJSON* json = c.SerializeToJson();
+    FUZZ_CHECK(json != nullptr && json->type == cJSON_Object, "SerializeToJson");
+    cJSON_Delete(json);
+    cJSON_Delete(heap);
+  }
+  return 0;
+}
