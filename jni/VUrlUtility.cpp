@@ -2,8 +2,10 @@
 // self salt. See the header for the threading contract.
 #include "jni/VUrlUtility.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "tessel_secrets.h"
 #include "vi/com/util/MD5.h"
@@ -121,26 +123,39 @@ void CVUrlUtility::SortParameters(CVString& in, CVString& out) {
     }
   }
 
+  // Swaps move the texts: a hostile string of many pairs with long values
+  // ('a=a=a=...' repeats its tail in every value) must not cost a copy of
+  // each value per exchange.
   const int n = keys.GetSize();
   for (int i = 0; i + 1 < n; ++i) {
     for (int j = i + 1; j < n; ++j) {
       if (keys[j].Compare(keys[i]) < 0) {
-        CVString k = keys[i];
-        keys[i] = keys[j];
-        keys[j] = k;
-        CVString v = values[i];
-        values[i] = values[j];
-        values[j] = v;
+        std::swap(keys[i], keys[j]);
+        std::swap(values[i], values[j]);
       }
     }
   }
 
+  // One block for the whole result: appending piece by piece would copy the
+  // growing text once per piece (every append reallocates exactly).
+  long long total = n > 0 ? n - 1 : 0;
+  for (int i = 0; i < n; ++i) total += keys[i].GetLength() + 1LL + values[i].GetLength();
   CVString result;
-  for (int i = 0; i < n; ++i) {
-    if (i > 0) result += "&";
-    result += keys[i];
-    result += "=";
-    result += values[i];
+  if (total > 0 && total <= INT_MAX) {
+    unsigned short* w = result.GetBufferSetLength(static_cast<int>(total));
+    if (w != nullptr) {
+      auto put = [&w](const CVString& t) {
+        const unsigned short* units = t;
+        if (units != nullptr) std::memcpy(w, units, sizeof(unsigned short) * t.GetLength());
+        w += t.GetLength();
+      };
+      for (int i = 0; i < n; ++i) {
+        if (i > 0) *w++ = '&';
+        put(keys[i]);
+        *w++ = '=';
+        put(values[i]);
+      }
+    }
   }
   out = result;
 }
