@@ -1,6 +1,7 @@
 // Runs the whole suite and prints the comparison table.
 //
 // Usage: tessel_bench [--tessel_extra_rows=FILE] [Google Benchmark flags]
+// With --benchmark_repetitions=N the table takes each side's fastest run.
 // FILE holds rows measured outside this process (the Java side of the JNI
 // row), one per line: operation TAB ours-ns TAB peer-ns TAB goal (or
 // "report"). The normal Google Benchmark console output comes first, the
@@ -84,7 +85,10 @@ class CollectingReporter : public benchmark::ConsoleReporter {
       // machine disturbs less than the wall clock.
       const double seconds = side.realTime ? run.real_accumulated_time : run.cpu_accumulated_time;
       const double ns = seconds * 1e9 / static_cast<double>(run.iterations);
-      (side.which == 0 ? row.ours : row.peer) = ns;
+      // Over repetitions the fastest run counts: interference from other
+      // work on the machine only ever adds time.
+      double& slot = side.which == 0 ? row.ours : row.peer;
+      if (slot < 0 || ns < slot) slot = ns;
     }
   }
 };
@@ -147,6 +151,7 @@ void PrintTable() {
   std::printf("%s\n", std::string(opWidth + 52, '-').c_str());
   int met = 0, missed = 0;
   for (const RowEntry& r : Rows()) {
+    if (r.ours < 0 && r.error.empty()) continue;  // filtered out of this run
     std::string op = r.op + (r.unit.empty() ? "" : " (per " + r.unit + ")");
     char ratio[32] = "-";
     char goal[32] = "report";
@@ -163,14 +168,13 @@ void PrintTable() {
         verdict = q <= r.goal ? "yes" : "NO";
         (q <= r.goal ? met : missed)++;
       }
-    } else if (r.ours < 0) {
-      verdict = "not run";
     }
     std::printf("%-*s | %10s | %10s | %7s | %7s | %s\n", w, op.c_str(), FormatTime(r.ours).c_str(),
                 FormatTime(r.peer).c_str(), ratio, goal, verdict.c_str());
   }
   std::printf("\ngoals met: %d, missed: %d (ratio = our time / peer time; lower is better;"
-              " CPU time per iteration, wall-clock time for the threaded and log rows)\n",
+              " CPU time per iteration, wall-clock time for the threaded and log rows;"
+              " the fastest of the repetitions)\n",
               met, missed);
   for (const std::string& n : Notes()) std::printf("note: %s\n", n.c_str());
 }

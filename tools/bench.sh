@@ -34,4 +34,7 @@ if [ -x "$top/bench/java/run.sh" ]; then
     extra=("--tessel_extra_rows=$rows")
   fi
 fi
-exec "$top/build/bench/bin/tessel_bench" "${extra[@]}" "$@"
+# Three repetitions, interleaved, so that a burst of other load on the
+# machine does not decide a row; the table keeps each side's fastest.
+exec "$top/build/bench/bin/tessel_bench" --benchmark_repetitions=3 \
+  --benchmark_enable_random_interleaving=true "${extra[@]}" "$@"

@@ -236,12 +236,15 @@ NORTH_NEAR_LNG = 123.5
 SOUTH_NEAR_LNG = 119.6
 
 # The ring reaches the south-most vertex through the Balabac Strait, the Sulu
-# Sea and the Sibutu Passage: fixed vertices, down the western side of the
-# passages and back up the eastern side.
-SOUTH_SPIKE_DOWN = [(116.35, 8.05), (117.05, 7.58), (118.75, 6.55),
-                    (119.43, 5.05), (119.25, 3.2)]
-SOUTH_SPIKE_UP = [(119.8, 3.2), (119.62, 4.95), (119.25, 6.85),
-                  (117.35, 7.92), (116.9, 8.45)]
+# Sea and the Sibutu Passage as a narrow spike: fixed vertices down its
+# south-western side and back up its north-eastern side, keeping more than the
+# 20 km fading width off the land on either hand (the last vertex keeps the
+# ring west of Balabac Island); it widens a little in the Celebes Sea, where
+# the southern-most box sits.
+SOUTH_SPIKE_DOWN = [(116.85, 7.56), (117.6, 7.54), (119.28, 5.975), (119.515, 5.29),
+                    (119.47, 4.3)]
+SOUTH_SPIKE_UP = [(119.61, 4.3), (119.565, 5.31), (119.32, 6.025), (117.6, 7.59),
+                  (116.85, 7.625), (116.6, 7.9)]
 
 # ---------------------------------------------------------------------------
 # Input outlines and a raster of them.
@@ -493,24 +496,6 @@ def resample_indices(outline, step_km):
     return out
 
 
-def resample(outline, step_km):
-    """Every outline corner where the direction changes, thinned so that kept
-    points lie at least step_km apart along the outline."""
-    out = []
-    acc = step_km
-    n = len(outline)
-    for i in range(n):
-        p, q, s = outline[i - 1], outline[i], outline[(i + 1) % n]
-        if (q[0] - p[0]) * (s[1] - q[1]) == (q[1] - p[1]) * (s[0] - q[0]):
-            continue
-        if out:
-            acc += km_between(out[-1], q)
-        if acc >= step_km:
-            out.append(q)
-            acc = 0.0
-    return out
-
-
 # ---------------------------------------------------------------------------
 # The ring.
 
@@ -521,6 +506,9 @@ SEA_REACH_KM = 150.0    # candidate vertices run at most this far out at sea
 SCS_REACH_KM = 480.0    # ... and in the South China Sea, where islands lie far out
 SCS_ZONE = (108.0, 121.2, 3.0, 23.5)
 SEA_COST = 0.02         # cost of a km2 of sea relative to a km2 of neighbour land
+FADE_KM = 20.0          # width over which wgsll_to_gcjll fades the shift out
+FADE_COST = 0.5         # cost of a km2 of neighbour land in that strip
+LAND_COST_KM = 200.0    # neighbour land this far from the territory costs double
 NODE_KM = 20.0          # spacing of candidate vertices
 MAX_JUMP = 130          # longest edge, in candidate vertices skipped
 
@@ -551,9 +539,9 @@ def solve_coordinate(fixed, near, vary_lng, target):
     best = min(runs, key=lambda run: abs((run[0] + run[1]) / 2e5 - near))
     v = round((best[0] + best[1]) / 2e5, 6)
     p = (v, fixed) if vary_lng else (fixed, v)
-    g = gcj_shift(*p)
-    assert to_units((g[1] if vary_lng else g[0]) * UNITS + 0.5) == want or \
-        abs((g[1] if vary_lng else g[0]) - want / UNITS) < 1e-12
+    got = gcj_shift_raw(*p)[1 if vary_lng else 0]
+    if to_units(got) != want:
+        raise RuntimeError('coordinate %r does not shift onto %r' % (p, target))
     return p
 
 
@@ -581,6 +569,16 @@ class RingSearch:
             if tmask[i]:
                 nmask[i] = 0
         self.tmask, self.nmask = tmask, nmask
+        _, self.terr_dist = dijkstra_labels(g, [(i, 1) for i in range(g.n) if tmask[i]], 1e9)
+        # Cost of shifting a km2 of neighbour land: more the farther it lies
+        # from the territory; nothing inside the fixed boxes, which shift it
+        # anyway.
+        self.land_cost = [0.0] * g.n
+        for i in range(g.n):
+            if nmask[i]:
+                r, c = divmod(i, g.nx)
+                if not in_any_box((g.cx(c), g.cy(r)), GIVEN_WGS_BOXES):
+                    self.land_cost[i] = 1.0 + self.terr_dist[i] / LAND_COST_KM
         dense = [p for r in terr_rings for p in densify(r, 3.0)]
         req = bytearray(tmask)
         g.stamp(dense, MARGIN_KM, req)
@@ -590,7 +588,6 @@ class RingSearch:
         sources = [(i, 1) for i in range(g.n) if tmask[i]] + \
                   [(i, 2) for i in range(g.n) if nmask[i]]
         label, dist = dijkstra_labels(g, sources, SCS_REACH_KM)
-        _, self.terr_dist = dijkstra_labels(g, [(i, 1) for i in range(g.n) if tmask[i]], 1e9)
         x0, x1, y0, y1 = SCS_ZONE
         region = bytearray(g.n)
         for i in range(g.n):
@@ -631,7 +628,7 @@ class RingSearch:
                 if tmask[i]:
                     w = 0.0
                 elif nmask[i]:
-                    w = 0.0 if any(b[0] <= x <= b[1] and b[2] <= y <= b[3] for b in GIVEN_WGS_BOXES) else 1.0
+                    w = self.land_cost[i]
                 else:
                     w = SEA_COST
                 acc += w * area
@@ -670,22 +667,39 @@ class RingSearch:
             total += f
         return sign * total
 
-    def edge_clear(self, a, b, skip_a=False, skip_b=False):
-        """The edge keeps off the required margin around the territory; the
-        cells of the endpoints flagged skip_* are not checked (the given
-        vertices lie a little closer in than the margin)."""
+    def edge_scan(self, a, b, skip_a=False, skip_b=False):
+        """None when the edge cuts into the required margin around the
+        territory, else the neighbour land (km2) in the strip along its outer
+        side where the converter fades the shift out. The cells of the
+        endpoints flagged skip_* are not checked for the margin (the given
+        vertices lie a little closer in than the raster margin)."""
         g = self.grid
         n = int(max(abs(b[0] - a[0]), abs(b[1] - a[1])) / (g.h / 3)) + 1
-        req = self.req
+        req, pen = self.req, self.land_cost
         ca, cb = g.cell(*a), g.cell(*b)
+        lat = math.radians((a[1] + b[1]) * 0.5)
+        kx = KM_LNG * math.cos(lat)
+        ex, ey = (b[0] - a[0]) * kx, (b[1] - a[1]) * KM_LAT
+        length = math.hypot(ex, ey)
+        if length == 0:
+            return 0.0
+        # Outward (right-hand) normal of a counter-clockwise ring, in degrees
+        # per km.
+        nx_deg, ny_deg = ey / length / kx, -ex / length / KM_LAT
+        step = length / n
+        hits = 0.0
         for k in range(n + 1):
             t = k / n
-            i = g.cell(a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t)
-            if (skip_a and i == ca) or (skip_b and i == cb):
-                continue
-            if i < 0 or req[i]:
-                return False
-        return True
+            x, y = a[0] + (b[0] - a[0]) * t, a[1] + (b[1] - a[1]) * t
+            i = g.cell(x, y)
+            if not ((skip_a and i == ca) or (skip_b and i == cb)):
+                if i < 0 or req[i]:
+                    return None
+            for off in (FADE_KM * 0.25, FADE_KM * 0.75):
+                j = g.cell(x + nx_deg * off, y + ny_deg * off)
+                if j >= 0:
+                    hits += pen[j]
+        return hits * step * FADE_KM * 0.5
 
     def best_ring(self, forced):
         """The cheapest ring through the fixed vertices.
@@ -769,12 +783,13 @@ class RingSearch:
         for i in range(n - 1):
             last = min(nxt_fixed[i], i + MAX_JUMP)
             for j in range(i + 1, last + 1):
-                if not self.edge_clear(pts[i], pts[j], i == 0, j == n - 1):
+                fade = self.edge_scan(pts[i], pts[j], i == 0, j == n - 1)
+                if fade is None:
                     continue
                 cut = self.edge_cost(pts[i], pts[j], self.req_prefix) - (ref[j] - ref[i])
                 if abs(cut) > 0.5:
                     continue
-                preds[j].append((i, self.edge_cost(pts[i], pts[j])))
+                preds[j].append((i, self.edge_cost(pts[i], pts[j]) + FADE_COST * fade))
         edges = RING_VERTICES - len(GIVEN_RING) + 1
         inf = math.inf
         cost = [inf] * n

@@ -3,7 +3,7 @@
 #include "vi/com/util/MD5.h"
 
 #include <cstddef>
-#include <cstdio>
+#include <cstring>
 
 #include "vi/vos/VWChar.h"
 
@@ -28,15 +28,27 @@ constexpr unsigned int kSine[64] = {
     0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb,
     0xeb86d391};
 
-// Left-rotation amounts, four per round.
-constexpr unsigned int kShift[4][4] = {
-    {7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
-
 // The padding: one 0x80 byte, then zeros up to 56 bytes modulo 64.
 constexpr unsigned char kPadding[64] = {0x80};
 
 inline unsigned int RotateLeft(unsigned int x, unsigned int n) {
   return (x << n) | (x >> (32 - n));
+}
+
+// The four round functions; F and G in forms with one operation less,
+// equal bit for bit to (b & c) | (~b & d) and (b & d) | (c & ~d).
+inline unsigned int F(unsigned int b, unsigned int c, unsigned int d) { return d ^ (b & (c ^ d)); }
+inline unsigned int G(unsigned int b, unsigned int c, unsigned int d) { return c ^ (d & (b ^ c)); }
+inline unsigned int H(unsigned int b, unsigned int c, unsigned int d) { return b ^ c ^ d; }
+inline unsigned int I(unsigned int b, unsigned int c, unsigned int d) { return c ^ (b | ~d); }
+
+// One step: a = b + ((a + f(b, c, d) + x + t) <<< s).
+template <unsigned int (*Round)(unsigned int, unsigned int, unsigned int)>
+inline void Step(unsigned int& a, unsigned int b, unsigned int c, unsigned int d, unsigned int x,
+                 unsigned int t, unsigned int s) {
+  // a + x + t does not wait for b, c and d (the previous step's result):
+  // summed first, it stays off the chain of dependent steps.
+  a = b + RotateLeft(Round(b, c, d) + (a + x + t), s);
 }
 
 }  // namespace
@@ -90,33 +102,72 @@ void MD5::MD5Transform(unsigned int state[4], unsigned char block[64]) {
   unsigned int x[16];
   Decode(x, block, 64);
   unsigned int a = state[0], b = state[1], c = state[2], d = state[3];
-  for (unsigned int i = 0; i < 64; ++i) {
-    unsigned int round = i / 16;
-    unsigned int f, g;
-    switch (round) {
-      case 0:
-        f = (b & c) | (~b & d);
-        g = i;
-        break;
-      case 1:
-        f = (b & d) | (c & ~d);
-        g = (5 * i + 1) & 15;
-        break;
-      case 2:
-        f = b ^ c ^ d;
-        g = (3 * i + 5) & 15;
-        break;
-      default:
-        f = c ^ (b | ~d);
-        g = (7 * i) & 15;
-        break;
-    }
-    unsigned int rotated = RotateLeft(a + f + kSine[i] + x[g], kShift[round][i & 3]);
-    a = d;
-    d = c;
-    c = b;
-    b = b + rotated;
-  }
+  // The 64 steps written out (round function, message word, constant and
+  // rotation of each fixed), so that nothing is looked up or branched on.
+  Step<F>(a, b, c, d, x[0], kSine[0], 7);
+  Step<F>(d, a, b, c, x[1], kSine[1], 12);
+  Step<F>(c, d, a, b, x[2], kSine[2], 17);
+  Step<F>(b, c, d, a, x[3], kSine[3], 22);
+  Step<F>(a, b, c, d, x[4], kSine[4], 7);
+  Step<F>(d, a, b, c, x[5], kSine[5], 12);
+  Step<F>(c, d, a, b, x[6], kSine[6], 17);
+  Step<F>(b, c, d, a, x[7], kSine[7], 22);
+  Step<F>(a, b, c, d, x[8], kSine[8], 7);
+  Step<F>(d, a, b, c, x[9], kSine[9], 12);
+  Step<F>(c, d, a, b, x[10], kSine[10], 17);
+  Step<F>(b, c, d, a, x[11], kSine[11], 22);
+  Step<F>(a, b, c, d, x[12], kSine[12], 7);
+  Step<F>(d, a, b, c, x[13], kSine[13], 12);
+  Step<F>(c, d, a, b, x[14], kSine[14], 17);
+  Step<F>(b, c, d, a, x[15], kSine[15], 22);
+  Step<G>(a, b, c, d, x[1], kSine[16], 5);
+  Step<G>(d, a, b, c, x[6], kSine[17], 9);
+  Step<G>(c, d, a, b, x[11], kSine[18], 14);
+  Step<G>(b, c, d, a, x[0], kSine[19], 20);
+  Step<G>(a, b, c, d, x[5], kSine[20], 5);
+  Step<G>(d, a, b, c, x[10], kSine[21], 9);
+  Step<G>(c, d, a, b, x[15], kSine[22], 14);
+  Step<G>(b, c, d, a, x[4], kSine[23], 20);
+  Step<G>(a, b, c, d, x[9], kSine[24], 5);
+  Step<G>(d, a, b, c, x[14], kSine[25], 9);
+  Step<G>(c, d, a, b, x[3], kSine[26], 14);
+  Step<G>(b, c, d, a, x[8], kSine[27], 20);
+  Step<G>(a, b, c, d, x[13], kSine[28], 5);
+  Step<G>(d, a, b, c, x[2], kSine[29], 9);
+  Step<G>(c, d, a, b, x[7], kSine[30], 14);
+  Step<G>(b, c, d, a, x[12], kSine[31], 20);
+  Step<H>(a, b, c, d, x[5], kSine[32], 4);
+  Step<H>(d, a, b, c, x[8], kSine[33], 11);
+  Step<H>(c, d, a, b, x[11], kSine[34], 16);
+  Step<H>(b, c, d, a, x[14], kSine[35], 23);
+  Step<H>(a, b, c, d, x[1], kSine[36], 4);
+  Step<H>(d, a, b, c, x[4], kSine[37], 11);
+  Step<H>(c, d, a, b, x[7], kSine[38], 16);
+  Step<H>(b, c, d, a, x[10], kSine[39], 23);
+  Step<H>(a, b, c, d, x[13], kSine[40], 4);
+  Step<H>(d, a, b, c, x[0], kSine[41], 11);
+  Step<H>(c, d, a, b, x[3], kSine[42], 16);
+  Step<H>(b, c, d, a, x[6], kSine[43], 23);
+  Step<H>(a, b, c, d, x[9], kSine[44], 4);
+  Step<H>(d, a, b, c, x[12], kSine[45], 11);
+  Step<H>(c, d, a, b, x[15], kSine[46], 16);
+  Step<H>(b, c, d, a, x[2], kSine[47], 23);
+  Step<I>(a, b, c, d, x[0], kSine[48], 6);
+  Step<I>(d, a, b, c, x[7], kSine[49], 10);
+  Step<I>(c, d, a, b, x[14], kSine[50], 15);
+  Step<I>(b, c, d, a, x[5], kSine[51], 21);
+  Step<I>(a, b, c, d, x[12], kSine[52], 6);
+  Step<I>(d, a, b, c, x[3], kSine[53], 10);
+  Step<I>(c, d, a, b, x[10], kSine[54], 15);
+  Step<I>(b, c, d, a, x[1], kSine[55], 21);
+  Step<I>(a, b, c, d, x[8], kSine[56], 6);
+  Step<I>(d, a, b, c, x[15], kSine[57], 10);
+  Step<I>(c, d, a, b, x[6], kSine[58], 15);
+  Step<I>(b, c, d, a, x[13], kSine[59], 21);
+  Step<I>(a, b, c, d, x[4], kSine[60], 6);
+  Step<I>(d, a, b, c, x[11], kSine[61], 10);
+  Step<I>(c, d, a, b, x[2], kSine[62], 15);
+  Step<I>(b, c, d, a, x[9], kSine[63], 21);
   state[0] += a;
   state[1] += b;
   state[2] += c;
@@ -135,7 +186,14 @@ void MD5::Encode(unsigned char* out, unsigned int* in, unsigned int len) {
 }
 
 void MD5::Decode(unsigned int* out, unsigned char* in, unsigned int len) {
-  for (unsigned int i = 0, j = 0; j < len; ++i, j += 4) {
+  unsigned int i = 0, j = 0;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  // Little-endian words are the bytes as they lie: copy the whole words.
+  j = len & ~3u;
+  i = j / 4;
+  std::memcpy(out, in, j);
+#endif
+  for (; j < len; ++i, j += 4) {
     out[i] = static_cast<unsigned int>(in[j]) | (static_cast<unsigned int>(in[j + 1]) << 8) |
              (static_cast<unsigned int>(in[j + 2]) << 16) |
              (static_cast<unsigned int>(in[j + 3]) << 24);
@@ -158,7 +216,14 @@ void MD5::MD5Check(unsigned char* hexOut, unsigned char* input, unsigned int len
   MD5Update(&ctx, input, len);
   MD5Final(digest, &ctx);
   char* text = reinterpret_cast<char*>(hexOut);
-  for (int i = 0; i < 16; ++i) std::snprintf(text + 2 * i, 3, "%02X", digest[i]);
+  // Two upper-case hexadecimal digits per byte, as "%02X" writes them,
+  // without a formatting call per byte; then lower-cased.
+  static const char kHexDigits[] = "0123456789ABCDEF";
+  for (int i = 0; i < 16; ++i) {
+    text[2 * i] = kHexDigits[digest[i] >> 4];
+    text[2 * i + 1] = kHexDigits[digest[i] & 0x0F];
+  }
+  text[32] = '\0';
   V_strlwr(text);
 }
 

@@ -103,6 +103,38 @@ bool Lookup(const Table& table, unsigned short key, unsigned short* value) {
   return true;
 }
 
+bool LookupNear(const Table& table, unsigned short key, int guess, int* found,
+                unsigned short* value) {
+  const Range* r = table.ranges;
+  const int n = table.header.rangeCount;
+  if (r == nullptr || n < 2) return false;
+  // Ranges are disjoint, so a range holding `key` is the one the bisection
+  // would find: trying the guessed ranges first cannot change the result.
+  for (int g = guess; g <= guess + 1; ++g) {
+    if (g < 0 || g >= n) continue;
+    const unsigned int offset = static_cast<unsigned int>(key) - r[g].first;
+    if (offset < r[g].count) {
+      *found = g;
+      *value = r[g].values[offset];
+      return true;
+    }
+  }
+  if (!Lookup(table, key, value)) return false;
+  // Where the bisection ended, for the caller's next guess.
+  int lo = 0;
+  int hi = n - 1;
+  while (lo < hi) {
+    const int mid = lo + (hi - lo + 1) / 2;
+    if (r[mid].first <= key) {
+      lo = mid;
+    } else {
+      hi = mid - 1;
+    }
+  }
+  *found = lo;
+  return true;
+}
+
 }  // namespace cmmap
 
 namespace {
@@ -143,33 +175,76 @@ int Cp936ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int
     }
     return out;
   }
-  while (i < srcBytes && out < dstUnits && src[i] != 0) {
-    const unsigned char b = src[i];
+  // The "MM" table has one range per lead byte in order (perhaps two for
+  // one lead), so the lead byte itself nearly names its range: the range
+  // guessed from it is tried first, then its neighbours and the bisection
+  // (LookupNear). Ranges are disjoint, so the result is the same.
+  const cmmap::Range* ranges = table.ranges;
+  const bool usable = ranges != nullptr && table.header.rangeCount >= 2;
+  const int lastGuess = usable ? table.header.rangeCount - 1 : 0;
+  // Index of the range of lead byte L is L - base: base is the first lead,
+  // one less when an earlier lead has two ranges. Taken from where the
+  // hanzi start (lead 0xB0); any other text is found by LookupNear.
+  int base = usable ? ranges[0].first >> 8 : 0;
+  const int hanzi = 0xB0 - base + 1;
+  if (usable && hanzi >= 0 && hanzi <= lastGuess && ranges[hanzi].first >> 8 == 0xB0) --base;
+  while (i < srcBytes && out < dstUnits) {
+    unsigned char b = src[i];
     if (b < 0x80) {
-      dst[out++] = b;
-      ++i;
-    } else if (b == 0x80) {
+      // A run of ASCII without going round the whole loop.
+      do {
+        if (b == 0) return out;
+        dst[out++] = b;
+        ++i;
+        if (i >= srcBytes || out >= dstUnits) return out;
+        b = src[i];
+      } while (b < 0x80);
+    }
+    if (b == 0x80) {
       dst[out++] = 0x20AC;
       ++i;
-    } else if (b == 0xFF) {
-      ++i;
-    } else {
-      if (i + 1 >= srcBytes) break;  // the trail byte lies past the budget
-      const unsigned short key = static_cast<unsigned short>(b << 8 | src[i + 1]);
-      i += 2;
-      unsigned short unit;
-      if (cmmap::Lookup(table, key, &unit) && unit != kNoMapping) dst[out++] = unit;
+      continue;
     }
+    if (b == 0xFF) {
+      ++i;
+      continue;
+    }
+    if (i + 1 >= srcBytes) break;  // the trail byte lies past the budget
+    const unsigned int key = static_cast<unsigned int>(b) << 8 | src[i + 1];
+    i += 2;
+    if (!usable) continue;
+    unsigned short unit;
+    int g = b - base;
+    g = g > lastGuess ? lastGuess : g;
+    const cmmap::Range& r = ranges[g < 0 ? 0 : g];
+    const unsigned int offset = key - r.first;
+    if (offset < r.count) {
+      unit = r.values[offset];
+    } else {
+      int found;
+      // The ranges just before and after the guess, then the bisection.
+      if (!cmmap::LookupNear(table, static_cast<unsigned short>(key), g - 1, &found, &unit)) {
+        continue;
+      }
+    }
+    if (unit != kNoMapping) dst[out++] = unit;
   }
   return out;
 }
 
 int WideToCp936(const unsigned short* src, int srcUnits, unsigned char* dst, int dstBytes) {
   const cmmap::Table& table = cmmap::g_wideToMulti;
+  const cmmap::Range* ranges = table.ranges;
+  const bool usable = ranges != nullptr && table.header.rangeCount >= 2;
+  // Consecutive characters tend to come from the same range (hanzi all lie
+  // in one): the range of the last hit is tried first.
+  int hint = 0;
+  const cmmap::Range* last = usable ? &ranges[0] : nullptr;
   int out = 0;
-  for (int i = 0; i < srcUnits && src[i] != 0; ++i) {
+  for (int i = 0; i < srcUnits; ++i) {
     const unsigned short u = src[i];
     if (u <= 0x7F) {
+      if (u == 0) break;
       if (dst != nullptr) {
         if (dstBytes - out < 1) break;
         dst[out] = static_cast<unsigned char>(u);
@@ -177,8 +252,16 @@ int WideToCp936(const unsigned short* src, int srcUnits, unsigned char* dst, int
       ++out;
       continue;
     }
+    if (!usable) continue;
     unsigned short code;
-    if (!cmmap::Lookup(table, u, &code) || code == kNoMapping || (code >= 0x80 && code <= 0xFF)) {
+    const unsigned int offset = static_cast<unsigned int>(u) - last->first;
+    if (offset < last->count) {
+      code = last->values[offset];
+    } else {
+      if (!cmmap::LookupNear(table, u, hint, &hint, &code)) continue;
+      last = &ranges[hint];
+    }
+    if (code == kNoMapping || (code >= 0x80 && code <= 0xFF)) {
       continue;  // no mapping: the character is dropped
     }
     if (dst != nullptr) {
@@ -193,51 +276,105 @@ int WideToCp936(const unsigned short* src, int srcUnits, unsigned char* dst, int
 
 // ---- UTF-8 ------------------------------------------------------------------
 
-int WideToUtf8(const unsigned short* src, int srcUnits, unsigned char* dst, int dstBytes) {
+// `fillsDst`: the caller counted the result and passes exactly that room.
+int WideToUtf8(const unsigned short* src, int srcUnits, unsigned char* dst, int dstBytes,
+               bool fillsDst = false) {
   int out = 0;
-  for (int i = 0; i < srcUnits && src[i] != 0; ++i) {
-    const unsigned int u = src[i];
-    // Surrogates are encoded one by one, three bytes each.
-    const int n = u < 0x80 ? 1 : (u < 0x800 ? 2 : 3);
-    if (dst != nullptr) {
-      if (n > dstBytes - out) break;
-      unsigned char* p = dst + out;
-      if (n == 1) {
-        p[0] = static_cast<unsigned char>(u);
-      } else if (n == 2) {
-        p[0] = static_cast<unsigned char>(0xC0 | u >> 6);
-        p[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
-      } else {
-        p[0] = static_cast<unsigned char>(0xE0 | u >> 12);
-        p[1] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
-        p[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+  int i = 0;
+  if (dst == nullptr) {
+    // Counting only: 1, 2 or 3 bytes per unit up to a 0 unit. Blocks of
+    // eight units are summed without branches while none of them is 0.
+    for (; i + 8 <= srcUnits; i += 8) {
+      int add = 0;
+      bool zero = false;
+      for (int k = 0; k < 8; ++k) {
+        const unsigned int u = src[i + k];
+        zero |= u == 0;
+        add += 1 + (u >= 0x80) + (u >= 0x800);
       }
+      if (zero) break;
+      out += add;
     }
-    out += n;
+    for (; i < srcUnits && src[i] != 0; ++i) {
+      const unsigned int u = src[i];
+      out += 1 + (u >= 0x80) + (u >= 0x800);
+    }
+    return out;
+  }
+  if (fillsDst) {
+    // The result fills dst exactly (its size was counted before), so every
+    // byte written ahead of `out` is overwritten by a later unit: three
+    // bytes are stored for each unit and the length picked without a
+    // branch on it.
+    static const unsigned char kPrefix[4] = {0, 0x00, 0xC0, 0xE0};
+    static const unsigned char kShift0[4] = {0, 0, 6, 12};
+    static const unsigned char kShift1[4] = {0, 0, 0, 6};
+    for (; i < srcUnits && dstBytes - out >= 3; ++i) {
+      const unsigned int u = src[i];
+      if (u == 0) return out;
+      const unsigned int n = 1 + (u >= 0x80) + (u >= 0x800);
+      unsigned char* p = dst + out;
+      p[0] = static_cast<unsigned char>(kPrefix[n] | u >> kShift0[n]);
+      p[1] = static_cast<unsigned char>(0x80 | (u >> kShift1[n] & 0x3F));
+      p[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+      out += static_cast<int>(n);
+    }
+  }
+  for (; i < srcUnits; ++i) {
+    const unsigned int u = src[i];
+    if (u < 0x80) {
+      if (u == 0) break;
+      if (out >= dstBytes) break;
+      dst[out++] = static_cast<unsigned char>(u);
+      continue;
+    }
+    // Surrogates are encoded one by one, three bytes each.
+    unsigned char* p = dst + out;
+    if (u < 0x800) {
+      if (dstBytes - out < 2) break;
+      p[0] = static_cast<unsigned char>(0xC0 | u >> 6);
+      p[1] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+      out += 2;
+    } else {
+      if (dstBytes - out < 3) break;
+      p[0] = static_cast<unsigned char>(0xE0 | u >> 12);
+      p[1] = static_cast<unsigned char>(0x80 | (u >> 6 & 0x3F));
+      p[2] = static_cast<unsigned char>(0x80 | (u & 0x3F));
+      out += 3;
+    }
   }
   return out;
 }
 
-int Utf8SequenceLength(unsigned char lead) {
-  if (lead >= 0xFC) return 6;
-  if (lead >= 0xF8) return 5;
-  if (lead >= 0xF0) return 4;
-  if (lead >= 0xE0) return 3;
-  if (lead >= 0xC0) return 2;
-  return 1;  // ASCII, or a stray continuation byte taken as its own value
-}
+// Sequence length by lead byte: 0xFC-0xFF 6, 0xF8-0xFB 5, 0xF0-0xF7 4,
+// 0xE0-0xEF 3, 0xC0-0xDF 2, anything below 1 (ASCII, or a stray
+// continuation byte taken as its own value). Indexed by lead >> 2.
+constexpr unsigned char kUtf8Length[64] = {
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
+    1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 5, 6};
 
 int Utf8ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits) {
   int remaining = srcBytes;
   int out = 0;
-  while (remaining > 0 && *src != 0 && (dst == nullptr || out < dstUnits)) {
-    const int n = Utf8SequenceLength(*src);
+  const int limit = dst == nullptr ? INT_MAX : dstUnits;
+  while (remaining > 0 && out < limit) {
+    const unsigned int lead = *src;
+    if (lead < 0x80) {
+      if (lead == 0) break;
+      if (dst != nullptr) dst[out] = static_cast<unsigned short>(lead);
+      ++out;
+      ++src;
+      --remaining;
+      continue;
+    }
+    const int n = kUtf8Length[lead >> 2];
     if (n > remaining) break;  // truncated sequence: ends the conversion
     unsigned int unit;
     if (n == 1) {
-      unit = src[0];
+      unit = lead;
     } else if (n == 2) {
-      unit = (src[0] & 0x1Fu) << 6 | (src[1] & 0x3Fu);
+      unit = (lead & 0x1Fu) << 6 | (src[1] & 0x3Fu);
     } else {
       // The last three bytes give the low 16 bits of the code point.
       unit = (src[n - 3] & 0x0Fu) << 12 | (src[n - 2] & 0x3Fu) << 6 | (src[n - 1] & 0x3Fu);
@@ -292,24 +429,32 @@ int CVCMMap::MultiByteToWideChar(unsigned codePage, const char* src, int srcByte
 
 int CVCMMap::UnicodeToUtf8(unsigned short* src, unsigned int units, char* dst, int dstBytes) {
   if (src == nullptr || src[0] == 0 || units == 0) return 0;
-  const int srcUnits = static_cast<int>(units);
+  int srcUnits = static_cast<int>(units);
+  if (srcUnits < 0) srcUnits = UnitLength(src);  // as WideCharToMultiByte reads it
   const int need = WideCharToMultiByte(65001, src, srcUnits, nullptr, 0);
   if (dst == nullptr || dstBytes <= 0) return need;
   if (dstBytes < need) return 0;
-  std::memset(dst, 0, static_cast<size_t>(need));
-  return WideCharToMultiByte(65001, src, srcUnits, dst, need);
+  // The conversion writes every one of the `need` bytes, so they need no
+  // zeroing first.
+  return WideToUtf8(src, srcUnits, reinterpret_cast<unsigned char*>(dst), need, true);
 }
 
 int CVCMMap::Utf8ToUnicode(char* src, unsigned int bytes, unsigned short* dst,
                            unsigned int dstUnits) {
   if (src == nullptr || src[0] == 0 || bytes == 0) return 0;
   const int srcBytes = static_cast<int>(bytes);
-  const int need = MultiByteToWideChar(65001, src, srcBytes, nullptr, 0);
-  if (dst == nullptr || dstUnits == 0) return need;
-  std::memset(dst, 0, static_cast<size_t>(dstUnits) * sizeof(unsigned short));
-  const unsigned int limit =
-      static_cast<unsigned int>(need) < dstUnits ? static_cast<unsigned int>(need) : dstUnits - 1;
-  return MultiByteToWideChar(65001, src, srcBytes, dst, static_cast<int>(limit));
+  if (dst == nullptr || dstUnits == 0) return MultiByteToWideChar(65001, src, srcBytes, nullptr, 0);
+  // At most dstUnits - 1 units, so that a terminator always fits: the
+  // conversion stops by itself after all units when fewer are there, so no
+  // separate count is needed. Every unit after the text is zeroed.
+  const int limit = dstUnits - 1 > static_cast<unsigned int>(INT_MAX)
+                        ? INT_MAX
+                        : static_cast<int>(dstUnits - 1);
+  const int written = limit > 0 ? Utf8ToWide(reinterpret_cast<const unsigned char*>(src),
+                                             srcBytes, dst, limit)
+                                : 0;
+  std::memset(dst + written, 0, (static_cast<size_t>(dstUnits) - written) * sizeof(unsigned short));
+  return written;
 }
 
 char* CVCMMap::Utf8ToAnsic(char* src, unsigned int bytes, unsigned int& outBytes) {

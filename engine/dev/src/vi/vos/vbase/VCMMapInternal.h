@@ -92,6 +92,12 @@ void Free(Table* table);
 // ranges, or the key lies outside every range.
 bool Lookup(const Table& table, unsigned short key, unsigned short* value);
 
+// The same lookup, first trying the ranges `guess` and `guess + 1` (any
+// int; out-of-range guesses are skipped). On success *found is the index
+// of the range that held `key`.
+bool LookupNear(const Table& table, unsigned short key, int guess, int* found,
+                unsigned short* value);
+
 // Counted block (32-bit count, then `n` zeroed elements) allocated at this
 // module's `line`; returns the first element. Null when the size does not
 // fit in 31 bits or the heap is exhausted. Release with DeleteCountedBlock.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "vi/com/util/spatial/CoordSys.h"
 #include "vi/com/util/spatial/CoordSysInternal.h"
+#include "vi/com/util/spatial/GeoMath.h"
 
 namespace {
 
@@ -351,6 +353,55 @@ std::vector<Probe> LoadProbes() {
     probes.push_back(p);
   }
   return probes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Every [longitude, latitude] pair of a GeoJSON text (the innermost arrays).
+std::vector<Pt> CoordinatePairs(const std::string& text) {
+  std::vector<Pt> pts;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '[') continue;
+    const char* p = text.c_str() + i + 1;
+    if (!(*p == '-' || (*p >= '0' && *p <= '9'))) continue;
+    char* end = nullptr;
+    const double x = std::strtod(p, &end);
+    if (*end != ',') continue;
+    const double y = std::strtod(end + 1, &end);
+    if (*end != ']') continue;
+    pts.push_back({x, y});
+  }
+  return pts;
+}
+
+// The ring encloses every vertex of the territory outlines, each at least
+// 20 km (the fading width) from every ring edge.
+TEST(RegionTables, RingEnclosesTheTerritoryWithAMargin) {
+  const std::vector<Pt> pts = CoordinatePairs(
+      ReadFile(std::string(TESSEL_SOURCE_DIR) + "/data/territory/territory-10m.geojson"));
+  ASSERT_GT(pts.size(), 15000u);
+  int outside = 0;
+  double nearest = 1e12;
+  for (const Pt& p : pts) {
+    if (!InRing(p, wgs_ring_lng, wgs_ring_lat, kRing)) ++outside;
+    for (int e = 0; e < kRing; ++e) {
+      // Cheap reject first: more than half a degree away in both directions
+      // is farther than 20 km at these latitudes.
+      const Pt a = WgsVertex(e), b = WgsVertex((e + 1) % kRing);
+      if (p.x < std::min(a.x, b.x) - 0.5 || p.x > std::max(a.x, b.x) + 0.5 ||
+          p.y < std::min(a.y, b.y) - 0.5 || p.y > std::max(a.y, b.y) + 0.5)
+        continue;
+      const _mirvo_vi::Segment s = {{a.x, a.y}, {b.x, b.y}};
+      nearest = std::min(nearest, _mirvo_vi::distance(_VDPoint{p.x, p.y}, s));
+    }
+  }
+  EXPECT_EQ(outside, 0);
+  EXPECT_GE(nearest, 20000.0);
 }
 
 TEST(RegionTables, ProbesBehaveAsListed) {
