@@ -38,6 +38,9 @@
 #include "vi/com/util/spatial/SpatialUtil.h"
 
 #include "jni/VUrlUtility.h"
+#include "jni/SdkTools.h"
+#include "jni/JSysOSAPI.h"
+
 // The JNI bridge's interface needs the platform's jni.h; engine libraries
 // built without it see the rest of the library.
 #if defined(__has_include)
