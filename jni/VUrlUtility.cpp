@@ -104,17 +104,20 @@ int ReadLittleEndian32(const unsigned char* p) {
 void CVUrlUtility::SortParameters(CVString& in, CVString& out) {
   CVArray<CVString, CVString&> keys;
   CVArray<CVString, CVString&> values;
-  CVString r(in);
-  for (int eq = r.Find('='); eq >= 0; eq = r.Find('=')) {
-    CVString key = r.Left(eq);
-    r = r.Mid(eq + 1);
+  // The rest still to split is r from `pos` on (an index, so that splitting
+  // does not copy the rest once per pair).
+  const CVString& r = in;
+  int pos = 0;
+  for (int eq = r.Find('=', pos); eq >= 0; eq = r.Find('=', pos)) {
+    CVString key = r.Mid(pos, eq - pos);
+    pos = eq + 1;
     CVString value;
-    const int amp = r.Find('&');
+    const int amp = r.Find('&', pos);
     if (amp >= 0) {
-      value = r.Left(amp);
-      r = r.Mid(amp + 1);
+      value = r.Mid(pos, amp - pos);
+      pos = amp + 1;
     } else {
-      value = r;  // the last pair; r stays as it is
+      value = r.Mid(pos);  // the last pair; the rest stays as it is
     }
     const bool rgKey = key.GetLength() >= 3 && key.Left(3).Compare("rg_") == 0;
     if (!rgKey) {
