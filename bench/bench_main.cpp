@@ -7,6 +7,7 @@
 // "report"). The normal Google Benchmark console output comes first, the
 // table last.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -139,7 +140,29 @@ void ReadExternalRows(const std::string& path) {
   }
 }
 
+// "N CPUs, <model>" from /proc/cpuinfo (Linux), for the record of a run.
+std::string MachineLine() {
+  std::string model = "unknown CPU";
+  std::ifstream in("/proc/cpuinfo");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 10, "model name") == 0) {
+      size_t colon = line.find(':');
+      if (colon != std::string::npos) model = line.substr(colon + 2);
+      break;
+    }
+  }
+  long cpus = sysconf(_SC_NPROCESSORS_ONLN);
+  double load[3] = {0, 0, 0};
+  if (getloadavg(load, 3) < 1) load[0] = -1;
+  char buf[256];
+  std::snprintf(buf, sizeof buf, "%ld CPUs (nproc), %s; load average %.1f at the end of the run",
+                cpus, model.c_str(), load[0]);
+  return buf;
+}
+
 void PrintTable() {
+  std::printf("\nmachine: %s\n", MachineLine().c_str());
   size_t opWidth = std::strlen("operation");
   for (const RowEntry& r : Rows()) {
     std::string op = r.op + (r.unit.empty() ? "" : " (per " + r.unit + ")");

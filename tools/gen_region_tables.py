@@ -232,6 +232,11 @@ BOX_LAT = (3.767491, 53.578094)
 # 109.5 E no longitude at that latitude shifts onto the GCJ-02 extreme).
 WEST_NEAR_LAT = 39.25
 EAST_NEAR_LAT = 48.62
+# Of the latitudes that do, the west-most and east-most vertices take the
+# one whose MV-09 image has the longitude the MV-09 converter's outer bounds
+# imply (72.29566833 + 0.9 and 136.5232863 - 0.9).
+MV_WEST_LNG = 73.19566833
+MV_EAST_LNG = 135.6232863
 NORTH_NEAR_LNG = 123.5
 SOUTH_NEAR_LNG = 119.6
 
@@ -513,22 +518,23 @@ NODE_KM = 20.0          # spacing of candidate vertices
 MAX_JUMP = 130          # longest edge, in candidate vertices skipped
 
 
-def solve_coordinate(fixed, near, vary_lng, target):
+def solve_coordinate(fixed, near, vary_lng, target, mv_target=None):
     """A 6-decimal coordinate near `near` (the other one fixed) whose shift
     gives exactly the unit count of `target`: the middle of the run of such
-    values closest to `near`."""
+    values closest to `near`, or, given mv_target, the value whose MV-09
+    image (mv_encrypt of the shifted point) comes closest to it in the same
+    coordinate."""
     want = int(round(target * UNITS))
+    axis = 1 if vary_lng else 0
     runs = []
     cur = None
+    best_mv = None
     lo = int(round((near - 0.15) * 1e5))
     hi = int(round((near + 0.15) * 1e5))
     for k in range(lo, hi + 1):
         v = k / 1e5
-        if vary_lng:
-            got = to_units(gcj_shift_raw(v, fixed)[1])
-        else:
-            got = to_units(gcj_shift_raw(fixed, v)[0])
-        if got == want:
+        p = (v, fixed) if vary_lng else (fixed, v)
+        if to_units(gcj_shift_raw(*p)[axis]) == want:
             if cur and cur[1] == k - 1:
                 cur[1] = k
             else:
@@ -538,8 +544,21 @@ def solve_coordinate(fixed, near, vary_lng, target):
         raise RuntimeError('no coordinate near %r shifts onto %r' % (near, target))
     best = min(runs, key=lambda run: abs((run[0] + run[1]) / 2e5 - near))
     v = round((best[0] + best[1]) / 2e5, 6)
+    if mv_target is not None:
+        # Search the run (widened by one step each side) to the microdegree.
+        for k in range(best[0] * 10 - 10, best[1] * 10 + 11):
+            u = k / 1e6
+            p = (u, fixed) if vary_lng else (fixed, u)
+            if to_units(gcj_shift_raw(*p)[axis]) != want:
+                continue
+            d = abs(mv_encrypt(*gcj_shift(*p))[axis] - mv_target)
+            if best_mv is None or d < best_mv[0]:
+                best_mv = (d, u)
+        if best_mv[0] > 5e-9:
+            raise RuntimeError('no coordinate near %r maps onto %r in MV-09' % (near, mv_target))
+        v = best_mv[1]
     p = (v, fixed) if vary_lng else (fixed, v)
-    got = gcj_shift_raw(*p)[1 if vary_lng else 0]
+    got = gcj_shift_raw(*p)[axis]
     if to_units(got) != want:
         raise RuntimeError('coordinate %r does not shift onto %r' % (p, target))
     return p
@@ -1265,8 +1284,8 @@ def main():
     probes = load_probes(os.path.join(args.data, 'probes.tsv'))
 
     rs = RingSearch(territory, neighbours)
-    west = solve_coordinate(RING_LNG[0], WEST_NEAR_LAT, False, GCJ_RING_LNG[0])
-    east = solve_coordinate(RING_LNG[1], EAST_NEAR_LAT, False, GCJ_RING_LNG[1])
+    west = solve_coordinate(RING_LNG[0], WEST_NEAR_LAT, False, GCJ_RING_LNG[0], MV_WEST_LNG)
+    east = solve_coordinate(RING_LNG[1], EAST_NEAR_LAT, False, GCJ_RING_LNG[1], MV_EAST_LNG)
     north = solve_coordinate(RING_LAT[1], NORTH_NEAR_LNG, True, GCJ_RING_LAT[1])
     south = solve_coordinate(RING_LAT[0], SOUTH_NEAR_LNG, True, GCJ_RING_LAT[0])
     spike = SOUTH_SPIKE_DOWN + [south] + SOUTH_SPIKE_UP

@@ -11,6 +11,18 @@ namespace spatial_internal {
 int clip_segment(const _VPoint& p0, const _VPoint& p1, const tagMBR& rect, _VPoint& q0, _VPoint& q1) {
   q0 = p0;
   q1 = p1;
+  // Shortcuts for the common cases, with the outcome the full computation
+  // below reaches for them (coordinates are integers, so every difference
+  // is exact in double): both ends inside the rectangle (boundary included)
+  // leave u1 = 0 and u2 = 1, code 0; both ends beyond the same edge make
+  // that edge reject the segment.
+  const bool in0 = rect.xmin <= p0.x && p0.x <= rect.xmax && rect.ymin <= p0.y && p0.y <= rect.ymax;
+  const bool in1 = rect.xmin <= p1.x && p1.x <= rect.xmax && rect.ymin <= p1.y && p1.y <= rect.ymax;
+  if (in0 && in1) return kClipUnchanged;
+  if ((p0.x < rect.xmin && p1.x < rect.xmin) || (p0.x > rect.xmax && p1.x > rect.xmax) ||
+      (p0.y < rect.ymin && p1.y < rect.ymin) || (p0.y > rect.ymax && p1.y > rect.ymax)) {
+    return kClipOutside;
+  }
   double u1 = 0, u2 = 1;
   const double dx = static_cast<double>(p1.x) - p0.x;
   const double dy = static_cast<double>(p1.y) - p0.y;
@@ -46,22 +58,47 @@ int clip_part(const CVArray<_VPoint, _VPoint>& src, const tagMBR& rect, CVArray<
   out.RemoveAll();
   const int n = src.GetSize();
   if (n < 2) return -1;
+  // Grow in large steps: room for the whole part (and moved points) at the
+  // first growth instead of many small reallocations.
+  out.SetSize(0, n + n / 2 + 2);
+  const _VPoint* pts = src.GetData();
   int d = 0;           // index where the current inside run started
-  _VPoint s = src[0];  // the run's (possibly moved) start point
-  // Appends s, src[d + 1] .. src[endBefore - 1], last.
+  _VPoint s = pts[0];  // the run's (possibly moved) start point
+  // Appends s, src[d + 1] .. src[endBefore - 1], last, in one growth.
   auto appendRun = [&](int endBefore, const _VPoint& last) {
-    out.Add(s);
-    for (int k = d + 1; k < endBefore; ++k) out.Add(src[k]);
-    out.Add(last);
+    const int middle = endBefore - (d + 1) > 0 ? endBefore - (d + 1) : 0;
+    const int at = out.GetSize();
+    if (!out.SetSize(at + middle + 2)) return;
+    _VPoint* w = out.GetData() + at;
+    w[0] = s;
+    for (int k = 0; k < middle; ++k) w[1 + k] = pts[d + 1 + k];
+    w[1 + middle] = last;
   };
+  // Which sides of the rectangle a point lies beyond, one bit per side.
+  auto sides = [&rect](const _VPoint& p) {
+    return (p.x < rect.xmin ? 1 : 0) | (p.x > rect.xmax ? 2 : 0) | (p.y < rect.ymin ? 4 : 0) |
+           (p.y > rect.ymax ? 8 : 0);
+  };
+  int prevSides = sides(pts[0]);
   for (int i = 1; i < n; ++i) {
     _VPoint q0, q1;
-    const int code = clip_segment(src[i - 1], src[i], rect, q0, q1);
+    // The shortcuts of clip_segment, taken here without the call: both ends
+    // inside give code 0, both beyond one side code -1.
+    const int curSides = sides(pts[i]);
+    int code;
+    if ((prevSides | curSides) == 0) {
+      code = kClipUnchanged;
+    } else if ((prevSides & curSides) != 0) {
+      code = kClipOutside;
+    } else {
+      code = clip_segment(pts[i - 1], pts[i], rect, q0, q1);
+    }
+    prevSides = curSides;
     bool appended = false;
     switch (code) {
       case kClipOutside:
         d = i;
-        s = src[d];
+        s = pts[d];
         break;
       case kClipStartMoved:
       case kClipBothMoved:
@@ -72,13 +109,13 @@ int clip_part(const CVArray<_VPoint, _VPoint>& src, const tagMBR& rect, CVArray<
       case kClipEndMoved:
         appendRun(i, q1);
         d = i;
-        s = src[d];
+        s = pts[d];
         appended = true;
         break;
       default:
         break;
     }
-    if (i == n - 1 && code != kClipOutside && !appended) appendRun(n - 1, src[n - 1]);
+    if (i == n - 1 && code != kClipOutside && !appended) appendRun(n - 1, pts[n - 1]);
   }
   return out.GetSize();
 }

@@ -27,15 +27,23 @@ constexpr int kDiffTokenLen = 8;
 constexpr int32_t kMaxDiff = 8388607;  // 2^23 - 1
 constexpr uint32_t kSignBit = 8388608;  // 2^23
 
-// Alphabet value of c, or -1 for a character outside it.
-inline int ValueOf(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
+// Alphabet value of every byte, -1 for a byte outside the alphabet
+// (constant data, built at compile time).
+struct AlphabetValues {
+  signed char v[256];
+};
+
+constexpr AlphabetValues MakeAlphabetValues() {
+  AlphabetValues t{};
+  for (int c = 0; c < 256; ++c) t.v[c] = -1;
+  for (int i = 0; i < 64; ++i) t.v[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+  return t;
 }
+
+constexpr AlphabetValues kAlphabetValues = MakeAlphabetValues();
+
+// Alphabet value of c, or -1 for a character outside it.
+inline int ValueOf(unsigned char c) { return kAlphabetValues.v[c]; }
 
 // Characters before the terminator, counting no further than `limit`.
 inline size_t BoundedLen(const char* s, size_t limit) {
@@ -65,12 +73,13 @@ void PutDiff24(char* out, int32_t d) {
 // Reads four difference characters (all present); false on a character
 // outside the alphabet.
 bool ReadDiff24(const char* p, uint32_t& d) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) {
-    const int c = ValueOf(static_cast<unsigned char>(p[i]));
-    if (c < 0) return false;
-    v |= static_cast<uint32_t>(c) << (6 * i);
-  }
+  const int c0 = ValueOf(static_cast<unsigned char>(p[0]));
+  const int c1 = ValueOf(static_cast<unsigned char>(p[1]));
+  const int c2 = ValueOf(static_cast<unsigned char>(p[2]));
+  const int c3 = ValueOf(static_cast<unsigned char>(p[3]));
+  if ((c0 | c1 | c2 | c3) < 0) return false;  // one of them is outside the alphabet
+  const uint32_t v = static_cast<uint32_t>(c0) | static_cast<uint32_t>(c1) << 6 |
+                     static_cast<uint32_t>(c2) << 12 | static_cast<uint32_t>(c3) << 18;
   // Magnitudes above 2^23 carry the sign bit; 2^23 itself reads as +2^23.
   d = v <= kSignBit ? v : kSignBit - v;  // modulo 2^32, i.e. -(v - 2^23)
   return true;
@@ -164,6 +173,15 @@ int decode_geo_diff(const char* s, CComplexPt* g) {
 
   const size_t len = std::strlen(s);
   CComplexPt::Part work;
+  // Before the first point of a part, the room for all of it is reserved
+  // at once: every token holds at least 8 characters, so the distance to
+  // the part's ';' bounds its point count.
+  auto reserve = [&](size_t from) {
+    const void* end = std::memchr(s + from, ';', len - from);
+    const size_t chars = (end != nullptr ? static_cast<const char*>(end) : s + len) - (s + from);
+    const size_t bound = chars / kDiffTokenLen + 1;
+    work.SetSize(0, bound < 0x1000000 ? static_cast<int>(bound) : 0x1000000);
+  };
   // Running point kept modulo 2^32: garbage differences wrap instead of
   // overflowing.
   uint32_t x = 0, y = 0;
@@ -179,6 +197,7 @@ int decode_geo_diff(const char* s, CComplexPt* g) {
       if (len - i < static_cast<size_t>(kPointTokenLen) || _decode_6byte_(s + i, pt) != 0) return 0;
       x = static_cast<uint32_t>(pt.x);
       y = static_cast<uint32_t>(pt.y);
+      if (work.GetSize() == 0) reserve(i);
       work.Add(pt);
       i += kPointTokenLen;
     } else {
@@ -188,6 +207,7 @@ int decode_geo_diff(const char* s, CComplexPt* g) {
       }
       x += dx;
       y += dy;
+      if (work.GetSize() == 0) reserve(i);
       work.Add(_VPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)});
       i += kDiffTokenLen;
     }
@@ -238,8 +258,7 @@ int CComplexPt::JsonToComplexPt(char* s) {
   // Split at '|': only the first three piece starts matter.
   const char* piece[3] = {s, nullptr, nullptr};
   int count = 1;
-  for (const char* p = s; *p != '\0'; ++p) {
-    if (*p != '|') continue;
+  for (const char* p = std::strchr(s, '|'); p != nullptr; p = std::strchr(p + 1, '|')) {
     if (count < 3) piece[count] = p + 1;
     ++count;
   }

@@ -59,11 +59,43 @@ bool DpMark(const _VPoint* points, Flag* flags, int first, int last, double t) {
     const Range r = stack[--top];
     double best = -1;
     int split = r.first;
+    // segment_distance_sq of every interior point against this range's
+    // chord, computed as it does but with the chord's terms taken once and
+    // with fewer divisions (the values found are the same bit for bit):
+    // - with integer coordinates every product and sum is a whole number,
+    //   so r = dot / n lies outside [0, 1] exactly when dot < 0 or dot > n;
+    // - the perpendicular case divides cross^2 by n only when the quotient
+    //   can exceed the best so far: below `skipUpTo` it is surely not above
+    //   it (the margin covers the rounding of the bound), and only a
+    //   strictly greater value replaces the best.
+    const _VPoint a = points[r.first], b = points[r.last];
+    const double abx = static_cast<double>(a.x) - b.x, aby = static_cast<double>(a.y) - b.y;
+    const double n = abx * abx + aby * aby;
+    const bool degenerate = n > -1e-5 && n < 1e-5;
+    double skipUpTo = -1;
     for (int i = r.first + 1; i < r.last; ++i) {
-      const double d = segment_distance_sq(points[i], points[r.first], points[r.last]);
+      const _VPoint p = points[i];
+      const double apx = static_cast<double>(a.x) - p.x, apy = static_cast<double>(a.y) - p.y;
+      double d;
+      if (degenerate) {
+        d = apx * apx + apy * apy;
+      } else {
+        const double dot = abx * apx + aby * apy;
+        if (dot > n || dot < 0) {
+          const double bpx = static_cast<double>(b.x) - p.x, bpy = static_cast<double>(b.y) - p.y;
+          const double da = apx * apx + apy * apy, db = bpx * bpx + bpy * bpy;
+          d = da < db ? da : db;
+        } else {
+          const double cross = abx * apy - aby * apx;
+          const double c = cross * cross;
+          if (c <= skipUpTo) continue;
+          d = c / n;
+        }
+      }
       if (d > best) {  // strictly greater: the earliest index wins ties
         best = d;
         split = i;
+        skipUpTo = best * n * (1 - 1e-12);
       }
     }
     if (threshold <= best) {

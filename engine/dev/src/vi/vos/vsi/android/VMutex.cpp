@@ -11,7 +11,10 @@
 #include <stdint.h>
 #include <time.h>
 
+#include <atomic>
+
 #include "vi/vos/VMem.h"
+#include "vi/vos/vsi/android/VMutexTesting.h"
 
 namespace _mirvo_vi {
 namespace {
@@ -19,7 +22,13 @@ namespace {
 constexpr unsigned int kInfinite = 0xFFFFFFFFu;
 constexpr int kPollMs = 10;
 
+// Test hook; constant-initialised, so no constructor runs at load.
+std::atomic<VMutexPauseObserverForTesting> g_pauseObserver{nullptr};
+
 void SleepMs(int ms) {
+  if (VMutexPauseObserverForTesting observer = g_pauseObserver.load(std::memory_order_acquire)) {
+    observer(ms);
+  }
   struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
   while (nanosleep(&ts, &ts) != 0) {
   }
@@ -28,6 +37,10 @@ void SleepMs(int ms) {
 pthread_mutex_t* Native(void* h) { return static_cast<pthread_mutex_t*>(h); }
 
 }  // namespace
+
+void SetVMutexPauseObserverForTesting(VMutexPauseObserverForTesting observer) {
+  g_pauseObserver.store(observer, std::memory_order_release);
+}
 
 CVMutex::CVMutex() : m_hMutex(nullptr) {}
 

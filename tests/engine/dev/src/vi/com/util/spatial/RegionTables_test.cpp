@@ -404,6 +404,16 @@ TEST(RegionTables, RingEnclosesTheTerritoryWithAMargin) {
   EXPECT_GE(nearest, 20000.0);
 }
 
+// The west-most and east-most vertices map, through both shifts, onto the
+// longitudes from which the MV-09 converter's outer bounds are widened by 0.9.
+TEST(RegionTables, ExtremesMatchTheMv09OuterBounds) {
+  const double* w_lng = wgs_ring_lng;
+  const long west = std::min_element(w_lng, w_lng + kRing) - w_lng;
+  const long east = std::max_element(w_lng, w_lng + kRing) - w_lng;
+  EXPECT_NEAR(Mv(Gcj(w_lng[west], wgs_ring_lat[west])).x - 0.9, 72.29566833, 5e-9);
+  EXPECT_NEAR(Mv(Gcj(w_lng[east], wgs_ring_lat[east])).x + 0.9, 136.5232863, 5e-9);
+}
+
 TEST(RegionTables, ProbesBehaveAsListed) {
   const std::vector<Probe> probes = LoadProbes();
   ASSERT_EQ(probes.size(), 40u);

@@ -6,11 +6,11 @@
 #include <thread>
 
 #include "VThreadTestUtil.h"
+#include "vi/vos/vsi/android/VMutexTesting.h"
 
 namespace _mirvo_vi {
 namespace {
 
-using testutil::MinElapsedMs;
 using testutil::NowMs;
 
 // Holds `m` on a second thread for the lifetime of the object.
@@ -71,16 +71,38 @@ TEST(CVMutexTest, DefaultKindIsNotRecursive) {
   EXPECT_EQ(m.Unlock(), 1);
 }
 
+// Counts the pauses CVMutex::Lock takes on the calling thread while alive.
+// A timed lock makes one attempt more than it pauses, so this checks the
+// number of attempts exactly, however much a loaded machine stretches each
+// 10 ms pause.
+class PauseCounter {
+ public:
+  PauseCounter() {
+    pauses_ = 0;
+    SetVMutexPauseObserverForTesting(&PauseCounter::Count);
+  }
+  ~PauseCounter() { SetVMutexPauseObserverForTesting(nullptr); }
+  int pauses() const { return pauses_; }
+
+ private:
+  static void Count(int ms) {
+    EXPECT_EQ(ms, 10);
+    ++pauses_;
+  }
+  static thread_local int pauses_;
+};
+
+thread_local int PauseCounter::pauses_ = 0;
+
 TEST(CVMutexTest, TimeoutBelowTenIsOneAttemptWithoutSleeping) {
   CVMutex m;
   ASSERT_EQ(m.Create(nullptr, 0), 0);
   HeldElsewhere held(m);
   for (unsigned timeout : {0u, 9u}) {
     SCOPED_TRACE(timeout);
-    int rc = 1;
-    // A single sleep would already take 10 ms.
-    EXPECT_LT(MinElapsedMs(3, [&] { rc = m.Lock(timeout); }), 10u);
-    EXPECT_EQ(rc, 0);
+    PauseCounter counter;
+    EXPECT_EQ(m.Lock(timeout), 0);
+    EXPECT_EQ(counter.pauses(), 0);
   }
 }
 
@@ -90,15 +112,17 @@ TEST(CVMutexTest, TimeoutMakesTenthPlusOneAttempts) {
   HeldElsewhere held(m);
   const struct {
     unsigned timeout;
-    unsigned long long sleeps;  // attempts - 1, 10 ms each
-  } cases[] = {{10, 1}, {25, 2}, {59, 5}};
+    int pauses;  // attempts - 1, 10 ms apart
+  } cases[] = {{10, 1}, {19, 1}, {25, 2}, {59, 5}, {60, 6}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.timeout);
-    int rc = 1;
-    unsigned long long best = MinElapsedMs(3, [&] { rc = m.Lock(c.timeout); });
-    EXPECT_EQ(rc, 0);
-    EXPECT_GE(best, c.sleeps * 10 - 1);  // tick granularity
-    EXPECT_LT(best, (c.sleeps + 1) * 10);  // one more attempt would sleep again
+    PauseCounter counter;
+    const unsigned long long start = NowMs();
+    EXPECT_EQ(m.Lock(c.timeout), 0);
+    const unsigned long long took = NowMs() - start;
+    EXPECT_EQ(counter.pauses(), c.pauses);
+    // A pause never ends early; 1 ms for the tick granularity.
+    EXPECT_GE(took, static_cast<unsigned long long>(c.pauses) * 10 - 1);
   }
 }
 

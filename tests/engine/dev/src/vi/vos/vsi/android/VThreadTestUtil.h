@@ -25,20 +25,6 @@ bool Eventually(Cond cond, int limitMs = 20000) {
   return true;
 }
 
-// Smallest elapsed time in ms of `runs` calls of `f`: an upper bound on the
-// true cost that is robust against a loaded machine pre-empting one run.
-template <typename F>
-unsigned long long MinElapsedMs(int runs, F f) {
-  unsigned long long best = ~0ull;
-  for (int i = 0; i < runs; ++i) {
-    const unsigned long long start = NowMs();
-    f();
-    const unsigned long long took = NowMs() - start;
-    if (took < best) best = took;
-  }
-  return best;
-}
-
 }  // namespace testutil
 }  // namespace _mirvo_vi
 
