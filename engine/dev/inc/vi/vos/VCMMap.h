@@ -16,6 +16,7 @@
 #define TESSEL_VI_VOS_VCMMAP_H
 
 #include <cstdarg>
+#include <cstddef>
 #include <string>
 
 #include "vi/vos/VDefine.h"
@@ -65,6 +66,20 @@ class VI_EXPORT CVCMMap {
   /// (DeleteCounted<char>).
   static char* Utf8ToAnsic(char* src, unsigned int bytes, unsigned int& outBytes);
 
+  // String-literal forms of the three functions above and ToCVString below
+  // that take `char* src`: they only read the text, and a literal passed
+  // to them must not need the deprecated conversion to `char*`. Arrays and
+  // pointers of type `char` still select the functions themselves.
+  template <std::size_t N>
+  static int Utf8ToUnicode(const char (&src)[N], unsigned int bytes, unsigned short* dst,
+                           unsigned int dstUnits) {
+    return Utf8ToUnicode(const_cast<char*>(src), bytes, dst, dstUnits);
+  }
+  template <std::size_t N>
+  static char* Utf8ToAnsic(const char (&src)[N], unsigned int bytes, unsigned int& outBytes) {
+    return Utf8ToAnsic(const_cast<char*>(src), bytes, outBytes);
+  }
+
   // --- CVString forms. Allocation failures give empty results.
 
   /// UnicodeToUtf8 of the string's units and length.
@@ -76,6 +91,10 @@ class VI_EXPORT CVCMMap {
   /// Non-zero `codePage`: `bytes` bytes of UTF-8. Code page 0: `src` up to
   /// its terminator (`bytes` is not used).
   static CVString ToCVString(unsigned codePage, char* src, int bytes);
+  template <std::size_t N>
+  static CVString ToCVString(unsigned codePage, const char (&src)[N], int bytes) {
+    return ToCVString(codePage, const_cast<char*>(src), bytes);
+  }
 
   /// Percent-encodes the UTF-8 form of `s`: letters, digits and "-._~" stay,
   /// every other byte becomes "%" and two upper-case hexadecimal digits.

@@ -10,6 +10,8 @@
 #ifndef TESSEL_VI_VOS_VTLS_H
 #define TESSEL_VI_VOS_VTLS_H
 
+#include <cstddef>
+
 #include "vi/vos/VDefine.h"
 #include "vi/vos/VString.h"
 
@@ -102,6 +104,13 @@ class VI_EXPORT CVException {
   static void SetLastError(char* text, const char* module, const char* file, unsigned int line);
   static void SetLastError(CVString text, CVString module, CVString file, unsigned int line);
   static void SetLastError(CVErrorInfo info);
+  /// A string-literal text: accepted and ignored like the others, without
+  /// the deprecated conversion of the literal to `char*`.
+  template <std::size_t N>
+  static void SetLastError(const char (&text)[N], const char* module, const char* file,
+                           unsigned int line) {
+    SetLastError(const_cast<char*>(text), module, file, line);
+  }
   /// Records nothing; 0.
   static int RegisterMemoryLeak(void* p, unsigned int size, const char* file, unsigned int line);
   /// Records nothing; 0.

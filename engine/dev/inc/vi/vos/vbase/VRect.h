@@ -13,6 +13,7 @@
 #define TESSEL_VI_VOS_VBASE_VRECT_H
 
 #include <cstdint>
+#include <type_traits>
 
 #include "vi/vos/VBaseType.h"
 #include "vi/vos/VDefine.h"
@@ -164,6 +165,16 @@ class VI_EXPORT CVRect : public _VRect {
   /// Deflated copy; null gives the all-zero rectangle.
   CVRect operator-(const _VRect* d) const;
   CVRect operator-(const _VRect& d) const;
+  /// `rect - &other` for a CVRect `other`: the deflated copy, as above.
+  /// Without this exact match the call would also fit the built-in pointer
+  /// difference (through operator _VRect*()), which compilers reject or warn
+  /// about as ambiguous. A template, so that `rect - nullptr` still selects
+  /// the _VRect* form.
+  template <class T, class = typename std::enable_if<
+                         std::is_same<typename std::remove_cv<T>::type, CVRect>::value>::type>
+  CVRect operator-(T* d) const {
+    return operator-(static_cast<const _VRect*>(d));
+  }
 
   /// These keep the interface's historical meaning: the compound forms leave
   /// the rectangle unchanged, the others return the all-zero rectangle.

@@ -295,5 +295,26 @@ TEST_F(CVCMMapTest, Utf8ToAnsicReturnsCountedBlock) {
   CVMem::Deallocate(text - 4);
 }
 
+TEST_F(CVCMMapTest, StringLiteralSources) {
+  // Literals need no cast to the `char*` the raw forms take, and give the
+  // same results as a char array.
+  Units four(4, 0xAAAA);
+  EXPECT_EQ(CVCMMap::Utf8ToUnicode("abcdef", 6, four.data(), 4), 3);
+  EXPECT_EQ(four, (Units{'a', 'b', 'c', 0}));
+  EXPECT_EQ(CVCMMap::Utf8ToUnicode("\xE4\xB8\xAD", 3, nullptr, 0), 1);
+
+  unsigned int outBytes = 0;
+  char* text = CVCMMap::Utf8ToAnsic("\xE4\xB8\xAD" "a", 4, outBytes);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(outBytes, 4u);
+  EXPECT_EQ(std::string(text, 4), std::string("\xD6\xD0" "a", 3) + '\0');
+  CVMem::Deallocate(text - 4);
+
+  const CVString utf8 = CVCMMap::ToCVString(65001, "ab\xC3\xA9", 4);
+  ASSERT_EQ(utf8.GetLength(), 3);
+  EXPECT_EQ(utf8[2], 0xE9);
+  EXPECT_EQ(CVCMMap::ToCVString(0, "abc", 1).GetLength(), 3);  // to the terminator
+}
+
 }  // namespace
 }  // namespace _mirvo_vi

@@ -151,6 +151,22 @@ TEST(CVRectTest, MovingAndResizing) {
   ExpectRect(r - static_cast<const _VRect*>(nullptr), 0, 0, 0, 0);
 }
 
+TEST(CVRectTest, DeflatedCopyTakesAPointerToAnotherRect) {
+  // The plain forms callers write, each of which must select the rectangle
+  // operator rather than the built-in pointer difference.
+  const CVRect r(0, 0, 10, 10);
+  CVRect d(1, 1, 2, 2);
+  const CVRect cd(1, 1, 2, 2);
+  const _VRect plain = {1, 1, 2, 2};
+  ExpectRect(r - &d, 1, 1, 8, 8);
+  ExpectRect(r - &cd, 1, 1, 8, 8);
+  ExpectRect(r - &plain, 1, 1, 8, 8);
+  ExpectRect(r - d, 1, 1, 8, 8);
+  ExpectRect(r - nullptr, 0, 0, 0, 0);
+  CVRect m(0, 0, 10, 10);
+  ExpectRect(m - &d, 1, 1, 8, 8);
+}
+
 TEST(CVRectTest, OperatorsWithoutSetMeaningKeepTheirHistoricalResult) {
   CVRect r(0, 0, 10, 10), o(5, 5, 20, 20);
   r &= o;

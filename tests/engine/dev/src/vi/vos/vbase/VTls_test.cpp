@@ -203,6 +203,7 @@ TEST(CVExceptionTest, ReportingIsInert) {
   char text[] = "boom";
   CVException::SetLastError(CVString("a"), "vi/vos/vsi/VFile", "file", 1);
   CVException::SetLastError(text, "m", "f", 2);
+  CVException::SetLastError("literal", "m", "f", 2);
   CVException::SetLastError(CVString("a"), CVString("b"), CVString("c"), 3);
   CVErrorInfo info;
   info.text = "x";

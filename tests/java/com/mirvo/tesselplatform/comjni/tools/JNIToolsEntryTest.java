@@ -10,7 +10,11 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 
 import android.os.Bundle;
 import android.os.Parcelable;
+import java.util.ArrayList;
 import java.util.List;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
 import org.junit.jupiter.api.BeforeAll;
 import org.junit.jupiter.api.Test;
 import tessel.probe.NativeProbe;
@@ -346,5 +350,28 @@ class JNIToolsEntryTest {
         assertEquals("kept", b.getString("mine"));
         assertEquals(POLYLINE, b.getString("strkey"));
         assertArrayEquals(new String[] {"strkey", "mine", "ptx", "pty"}, b.keySet().toArray(new String[0]));
+    }
+
+    // --- Threads
+
+    @Test
+    void entryPointsRunOnManyThreadsAtOnce() throws Exception {
+        ExecutorService pool = Executors.newFixedThreadPool(8);
+        try {
+            List<Future<String>> results = new ArrayList<>();
+            for (int i = 0; i < 64; i++) {
+                results.add(pool.submit(() -> {
+                    Bundle b = withGeometry(POLYLINE);
+                    assertEquals(1, JNITools.TransGeoStr2ComplexPt(b));
+                    Bundle p = withGeometry(POLYLINE);
+                    JNITools.TransGeoStr2Pt(p);
+                    return item(b.getParcelableArray("poly_line")[0])
+                        .getParcelableArray("point_array").length + ":" + p.getInt("ptx");
+                }));
+            }
+            for (Future<String> f : results) assertEquals("2:10", f.get());
+        } finally {
+            pool.shutdownNow();
+        }
     }
 }

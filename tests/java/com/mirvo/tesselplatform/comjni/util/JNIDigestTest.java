@@ -10,7 +10,12 @@ import static org.junit.jupiter.api.Assertions.assertTrue;
 import java.nio.charset.StandardCharsets;
 import java.security.MessageDigest;
 import java.util.HexFormat;
+import java.util.ArrayList;
+import java.util.List;
 import java.util.Random;
+import java.util.concurrent.ExecutorService;
+import java.util.concurrent.Executors;
+import java.util.concurrent.Future;
 import org.junit.jupiter.api.Test;
 import tessel.probe.NativeProbe;
 
@@ -135,5 +140,23 @@ class JNIDigestTest {
     @Test
     void signDigestOfNullSignsTheEmptyText() {
         assertEquals(JNIDigest.getSignDigestString(""), JNIDigest.getSignDigestString(null));
+    }
+
+    @Test
+    void digestsAndSignaturesOnManyThreadsAtOnce() throws Exception {
+        String expectedSignature = JNIDigest.getSignDigestString("b=2&a=1");
+        ExecutorService pool = Executors.newFixedThreadPool(8);
+        try {
+            List<Future<Boolean>> results = new ArrayList<>();
+            for (int i = 0; i < 64; i++) {
+                results.add(pool.submit(() ->
+                    "900150983cd24fb0d6963f7d28e17f72".equals(JNIDigest.digest("abc"))
+                        && expectedSignature.equals(JNIDigest.getSignDigestString("b=2&a=1"))
+                        && "a%20b%26c".equals(JNIDigest.encodeUrlParamsValue("a b&c"))));
+            }
+            for (Future<Boolean> f : results) assertTrue(f.get());
+        } finally {
+            pool.shutdownNow();
+        }
     }
 }
