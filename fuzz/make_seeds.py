@@ -161,6 +161,12 @@ def url_sign_seeds():
     out.append(b"\x01" + "b=\u4e2d&a=1".encode("utf-16-le"))
     for c in cuts(b"rg_a=1&b=2"):
         out.append(b"\x00" + c)
+    # Many pairs without '&': every value is the rest of the text (O(n^2)
+    # output), once with equal keys and once with descending keys that the
+    # exchange sort swaps; these once took minutes.
+    out.append(b"\x00" + b"a=" * 500)
+    key = lambda v: bytes([97 + v // 676, 97 + v // 26 % 26, 97 + v % 26])
+    out.append(b"\x00" + b"".join(key(i) + b"=" for i in range(399, -1, -1)))
     return out
 
 
