@@ -97,6 +97,16 @@ int ReadLittleEndian32(const unsigned char* p) {
                           (static_cast<unsigned int>(p[3]) << 24));
 }
 
+// Replaces the string value under each of `keys` by its URL-escaped form.
+void EncodeStrings(CVBundle& bundle, CVArray<CVString, CVString&>& keys) {
+  for (int i = 0; i < keys.GetSize(); ++i) {
+    const CVString* value = bundle.GetString(keys[i]);
+    if (value == nullptr) continue;
+    CVString escaped = CVCMMap::UrlEncode(*value);
+    bundle.SetString(keys[i], escaped);
+  }
+}
+
 }  // namespace
 
 void CVUrlUtility::SortParameters(CVString& in, CVString& out) {
@@ -167,20 +177,17 @@ int CVUrlUtility::STDLUrl(CVBundle& bundle, int encode) {
   if (!encode) return 1;
   CVArray<CVString, CVString&> keys;
   bundle.GetKeys(keys);
-  for (int i = 0; i < keys.GetSize(); ++i) {
-    const CVString* value = bundle.GetString(keys[i]);
-    if (value == nullptr) continue;
-    CVString escaped = CVCMMap::UrlEncode(*value);
-    bundle.SetString(keys[i], escaped);
-  }
+  EncodeStrings(bundle, keys);
   return 1;
 }
 
 int CVUrlUtility::STDUri(CVBundle& bundle, CVString& out, int encode) {
   out.Empty();
-  STDLUrl(bundle, encode);
+  // The key order is taken before encoding: replacing a value re-inserts
+  // its entry, which may move it in the table's iteration order.
   CVArray<CVString, CVString&> keys;
   bundle.GetKeys(keys);
+  if (encode) EncodeStrings(bundle, keys);
   for (int i = 0; i < keys.GetSize(); ++i) {
     if (!out.IsEmpty()) out += "&";
     out += keys[i];

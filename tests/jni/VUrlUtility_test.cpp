@@ -122,6 +122,26 @@ TEST(CVUrlUtilityTest, StdUriJoinsTheBundleAndEscapesOnRequest) {
   EXPECT_EQ(CVUrlUtility::STDLUrl(two, 0), 1);
 }
 
+TEST(CVUrlUtilityTest, StdUriKeepsTheKeyOrderFromBeforeEncoding) {
+  // Escaping replaces each entry, which can move it in the table's
+  // iteration order; the text follows the order the keys had at the call.
+  CVBundle b;
+  const char* const names[] = {"a", "b", "c", "d", "e", "f"};
+  for (const char* name : names) b.SetString(CVString(name), CVString("v w"));
+  b.SetInt(CVString("n"), 1);
+  CVArray<CVString, CVString&> keys;
+  b.GetKeys(keys);
+  std::string expected;
+  for (int i = 0; i < keys.GetSize(); ++i) {
+    if (i > 0) expected += "&";
+    const std::string key = Narrow(keys[i]);
+    expected += key + "=" + (key == "n" ? "" : "v%20w");
+  }
+  CVString out;
+  ASSERT_EQ(CVUrlUtility::STDUri(b, out, 1), 1);
+  EXPECT_EQ(Narrow(out), expected);
+}
+
 // Salt tests share the process-wide statics, so they run as one ordered
 // scenario in a scratch directory.
 class SelfSaltTest : public testing::Test {

@@ -1,5 +1,6 @@
 package android.os;
 
+import java.util.ArrayList;
 import java.util.LinkedHashMap;
 import java.util.Map;
 import java.util.Set;
@@ -41,6 +42,13 @@ public final class Bundle implements Parcelable, Cloneable {
     public void putBoolean(String key, boolean value) { map.put(key, value); }
     public void putLong(String key, long value) { map.put(key, value); }
     public void putFloat(String key, float value) { map.put(key, value); }
+    public void putIntArray(String key, int[] value) { map.put(key, value); }
+    public void putLongArray(String key, long[] value) { map.put(key, value); }
+    public void putFloatArray(String key, float[] value) { map.put(key, value); }
+    public void putBooleanArray(String key, boolean[] value) { map.put(key, value); }
+    public void putParcelable(String key, Parcelable value) { map.put(key, value); }
+    public void putStringArrayList(String key, ArrayList<String> value) { map.put(key, value); }
+    public void putAll(Bundle other) { map.putAll(other.map); }
 
     public int getInt(String key) { return getInt(key, 0); }
     public int getInt(String key, int defaultValue) {
@@ -50,9 +58,18 @@ public final class Bundle implements Parcelable, Cloneable {
     public double getDouble(String key, double defaultValue) {
         return typed(key, Double.class, defaultValue);
     }
-    public long getLong(String key) { return typed(key, Long.class, 0L); }
-    public float getFloat(String key) { return typed(key, Float.class, 0.0f); }
-    public boolean getBoolean(String key) { return typed(key, Boolean.class, false); }
+    public long getLong(String key) { return getLong(key, 0L); }
+    public long getLong(String key, long defaultValue) {
+        return typed(key, Long.class, defaultValue);
+    }
+    public float getFloat(String key) { return getFloat(key, 0.0f); }
+    public float getFloat(String key, float defaultValue) {
+        return typed(key, Float.class, defaultValue);
+    }
+    public boolean getBoolean(String key) { return getBoolean(key, false); }
+    public boolean getBoolean(String key, boolean defaultValue) {
+        return typed(key, Boolean.class, defaultValue);
+    }
     public String getString(String key) { return typed(key, String.class, null); }
     public String getString(String key, String defaultValue) {
         String s = getString(key);
@@ -64,6 +81,20 @@ public final class Bundle implements Parcelable, Cloneable {
     public byte[] getByteArray(String key) { return typed(key, byte[].class, null); }
     public Parcelable[] getParcelableArray(String key) {
         return typed(key, Parcelable[].class, null);
+    }
+    public int[] getIntArray(String key) { return typed(key, int[].class, null); }
+    public long[] getLongArray(String key) { return typed(key, long[].class, null); }
+    public float[] getFloatArray(String key) { return typed(key, float[].class, null); }
+    public boolean[] getBooleanArray(String key) { return typed(key, boolean[].class, null); }
+    @SuppressWarnings("unchecked")
+    public <T extends Parcelable> T getParcelable(String key) {
+        Object v = map.get(key);
+        return v instanceof Parcelable ? (T) v : null;
+    }
+    @SuppressWarnings("unchecked")
+    public ArrayList<String> getStringArrayList(String key) {
+        Object v = map.get(key);
+        return v instanceof ArrayList ? (ArrayList<String>) v : null;
     }
 
     private <T> T typed(String key, Class<T> type, T defaultValue) {

@@ -50,6 +50,9 @@ class VI_EXPORT MD5 {
   void MD5Check(unsigned char* hexOut, unsigned char* input, unsigned int len);
 };
 
+// No data members: the object is its vtable pointer alone.
+static_assert(sizeof(MD5) == sizeof(void*), "MD5 holds no state");
+
 }  // namespace _mirvo_vi
 
 #endif  // TESSEL_VI_COM_UTIL_MD5_H

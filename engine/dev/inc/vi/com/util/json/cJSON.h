@@ -14,6 +14,8 @@
 #ifndef TESSEL_VI_COM_UTIL_JSON_CJSON_H
 #define TESSEL_VI_COM_UTIL_JSON_CJSON_H
 
+#include <cstddef>
+
 #include "vi/vos/VDefine.h"
 
 namespace _mirvo_vi {
@@ -51,6 +53,11 @@ struct cJSON {
 
 #if __SIZEOF_POINTER__ == 4
 static_assert(sizeof(cJSON) == 40, "cJSON node is 40 bytes in the ABI");
+static_assert(offsetof(cJSON, next) == 8 && offsetof(cJSON, prev) == 12 &&
+                  offsetof(cJSON, child) == 16 && offsetof(cJSON, type) == 20 &&
+                  offsetof(cJSON, textValue) == 24 && offsetof(cJSON, intValue) == 28 &&
+                  offsetof(cJSON, name) == 32 && offsetof(cJSON, arena) == 36,
+              "cJSON field offsets of the ABI");
 #endif
 
 /// Parses one JSON value; text after it is ignored. `useArena == 1` places
