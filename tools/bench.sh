@@ -34,7 +34,9 @@ if [ -x "$top/bench/java/run.sh" ]; then
     extra=("--tessel_extra_rows=$rows")
   fi
 fi
-# Three repetitions, interleaved, so that a burst of other load on the
-# machine does not decide a row; the table keeps each side's fastest.
-exec "$top/build/bench/bin/tessel_bench" --benchmark_repetitions=3 \
-  --benchmark_enable_random_interleaving=true "${extra[@]}" "$@"
+# Ten short repetitions of each side, shuffled among all the others, so
+# that a burst of other load on the machine does not decide a row; the
+# table keeps each side's fastest repetition.
+exec "$top/build/bench/bin/tessel_bench" --benchmark_repetitions=10 --benchmark_min_time=0.1 \
+  --benchmark_enable_random_interleaving=true \
+  "${extra[@]}" "$@"

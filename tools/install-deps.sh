@@ -3,7 +3,7 @@
 # Idempotent; needs root (as on the development machines and CI).
 set -euo pipefail
 need=(cmake ninja-build g++ g++-multilib googletest libgtest-dev openjdk-17-jdk-headless
-      junit5 binutils python3 clang libclang-rt-dev doxygen)
+      junit5 binutils python3 clang libclang-rt-dev doxygen libcli11-dev nlohmann-json3-dev)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -3,7 +3,11 @@
 #include "vi/vos/VCMMap.h"
 
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "vi/vos/VMem.h"
 #include "vi/vos/vbase/VCMMapInternal.h"
@@ -284,6 +288,33 @@ int WideToUtf8(const unsigned short* src, int srcUnits, unsigned char* dst, int 
   if (dst == nullptr) {
     // Counting only: 1, 2 or 3 bytes per unit up to a 0 unit. Blocks of
     // eight units are summed without branches while none of them is 0.
+#if defined(__SSE2__)
+    {
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i from80 = _mm_set1_epi16(static_cast<short>(0xFF80));
+      const __m128i from800 = _mm_set1_epi16(static_cast<short>(0xF800));
+      const __m128i three = _mm_set1_epi16(3);
+      const __m128i ones = _mm_set1_epi16(1);
+      while (i + 8 <= srcUnits) {
+        // Per lane at most 3 per block: 4096 blocks stay within 16 bits.
+        __m128i acc = zero;
+        int blocks = 0;
+        for (; blocks < 4096 && i + 8 <= srcUnits; ++blocks, i += 8) {
+          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+          if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)) != 0) break;
+          // 3, less one below 0x800 and one more below 0x80 (compares give -1).
+          const __m128i below80 = _mm_cmpeq_epi16(_mm_and_si128(v, from80), zero);
+          const __m128i below800 = _mm_cmpeq_epi16(_mm_and_si128(v, from800), zero);
+          acc = _mm_add_epi16(acc, _mm_add_epi16(three, _mm_add_epi16(below80, below800)));
+        }
+        const __m128i sums = _mm_madd_epi16(acc, ones);  // four 32-bit sums
+        alignas(16) int lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+        out += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+        if (blocks < 4096) break;  // a 0 unit, or fewer than eight units left
+      }
+    }
+#endif
     for (; i + 8 <= srcUnits; i += 8) {
       int add = 0;
       bool zero = false;
@@ -306,6 +337,20 @@ int WideToUtf8(const unsigned short* src, int srcUnits, unsigned char* dst, int 
     // byte written ahead of `out` is overwritten by a later unit: three
     // bytes are stored for each unit and the length picked without a
     // branch on it.
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // Little-endian: the bytes of a sequence, first byte lowest, go out as
+    // one 32-bit store.
+    for (; i < srcUnits && dstBytes - out >= 4; ++i) {
+      const uint32_t u = src[i];
+      if (u == 0) return out;
+      const uint32_t two = (0xC0 | u >> 6) | (0x80 | (u & 0x3F)) << 8;
+      const uint32_t three =
+          (0xE0 | u >> 12) | (0x80 | (u >> 6 & 0x3F)) << 8 | (0x80 | (u & 0x3F)) << 16;
+      const uint32_t bytes = u < 0x80 ? u : (u < 0x800 ? two : three);
+      std::memcpy(dst + out, &bytes, 4);
+      out += 1 + (u >= 0x80) + (u >= 0x800);
+    }
+#endif
     static const unsigned char kPrefix[4] = {0, 0x00, 0xC0, 0xE0};
     static const unsigned char kShift0[4] = {0, 0, 6, 12};
     static const unsigned char kShift1[4] = {0, 0, 0, 6};

@@ -75,9 +75,10 @@ int clip_part(const CVArray<_VPoint, _VPoint>& src, const tagMBR& rect, CVArray<
     w[1 + middle] = last;
   };
   // Which sides of the rectangle a point lies beyond, one bit per side.
-  auto sides = [&rect](const _VPoint& p) {
-    return (p.x < rect.xmin ? 1 : 0) | (p.x > rect.xmax ? 2 : 0) | (p.y < rect.ymin ? 4 : 0) |
-           (p.y > rect.ymax ? 8 : 0);
+  // (The bounds are copied: writes to `out` could otherwise alias them.)
+  const int xmin = rect.xmin, ymin = rect.ymin, xmax = rect.xmax, ymax = rect.ymax;
+  auto sides = [=](const _VPoint& p) {
+    return (p.x < xmin ? 1 : 0) | (p.x > xmax ? 2 : 0) | (p.y < ymin ? 4 : 0) | (p.y > ymax ? 8 : 0);
   };
   int prevSides = sides(pts[0]);
   for (int i = 1; i < n; ++i) {

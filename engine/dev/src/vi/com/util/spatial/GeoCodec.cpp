@@ -172,15 +172,26 @@ int decode_geo_diff(const char* s, CComplexPt* g) {
   if (type < 1 || type > 3 || s[0] != kTypeChars[type]) return 0;
 
   const size_t len = std::strlen(s);
+  // The working part is sized before its first point for all of it (every
+  // token holds at least 8 characters and none holds a ';', so the distance
+  // to the part's ';' bounds its point count); points are written into it
+  // directly and the size set when the part is complete.
   CComplexPt::Part work;
-  // Before the first point of a part, the room for all of it is reserved
-  // at once: every token holds at least 8 characters, so the distance to
-  // the part's ';' bounds its point count.
-  auto reserve = [&](size_t from) {
-    const void* end = std::memchr(s + from, ';', len - from);
-    const size_t chars = (end != nullptr ? static_cast<const char*>(end) : s + len) - (s + from);
-    const size_t bound = chars / kDiffTokenLen + 1;
-    work.SetSize(0, bound < 0x1000000 ? static_cast<int>(bound) : 0x1000000);
+  int count = 0;
+  auto append = [&](uint32_t px, uint32_t py, size_t from) {
+    if (count >= work.GetSize()) {
+      int room = count * 2 + 8;
+      if (count == 0) {
+        const void* end = std::memchr(s + from, ';', len - from);
+        const size_t chars = (end != nullptr ? static_cast<const char*>(end) : s + len) - (s + from);
+        const size_t bound = chars / kDiffTokenLen + 1;
+        room = bound < 0x1000000 ? static_cast<int>(bound) : 0x1000000;
+      }
+      if (!work.SetSize(room)) return;  // the point is lost, as a failed Add loses it
+    }
+    _VPoint& slot = work.GetData()[count++];
+    slot.x = static_cast<int32_t>(px);
+    slot.y = static_cast<int32_t>(py);
   };
   // Running point kept modulo 2^32: garbage differences wrap instead of
   // overflowing.
@@ -189,16 +200,17 @@ int decode_geo_diff(const char* s, CComplexPt* g) {
   while (i < len) {
     const char c = s[i];
     if (c == ';') {
+      work.SetSize(count);
       g->AddPart(&work);
       work.RemoveAll();
+      count = 0;
       ++i;
     } else if (c == '=') {
       _VPoint pt;
       if (len - i < static_cast<size_t>(kPointTokenLen) || _decode_6byte_(s + i, pt) != 0) return 0;
       x = static_cast<uint32_t>(pt.x);
       y = static_cast<uint32_t>(pt.y);
-      if (work.GetSize() == 0) reserve(i);
-      work.Add(pt);
+      append(x, y, i);
       i += kPointTokenLen;
     } else {
       uint32_t dx, dy;
@@ -207,8 +219,7 @@ int decode_geo_diff(const char* s, CComplexPt* g) {
       }
       x += dx;
       y += dy;
-      if (work.GetSize() == 0) reserve(i);
-      work.Add(_VPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)});
+      append(x, y, i);
       i += kDiffTokenLen;
     }
   }

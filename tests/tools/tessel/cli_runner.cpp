@@ -1,0 +1,89 @@
+#include "cli_runner.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+extern char** environ;
+
+namespace cli_test {
+
+std::string TempPath(const std::string& stem) {
+  static int counter = 0;
+  return testing::TempDir() + "tessel_cli_" + std::to_string(getpid()) + "_" +
+         std::to_string(counter++) + "_" + stem;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void WriteFile(const std::string& path, const std::string& data) {
+  std::ofstream out(path, std::ios::binary);
+  out << data;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    if (nl == std::string::npos) nl = text.size();
+    lines.push_back(text.substr(start, nl - start));
+    start = nl + 1;
+  }
+  return lines;
+}
+
+RunResult TesselFiles(const std::vector<std::string>& args, const std::string& inPath,
+                   const std::string& outPath) {
+  const std::string errPath = TempPath("stderr");
+  std::vector<std::string> argv_s = {TESSEL_TOOL_PATH};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t pid = 0;
+  RunResult r;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (rc != 0) throw std::runtime_error(std::string("cannot start ") + TESSEL_TOOL_PATH);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.err = ReadFile(errPath);
+  std::remove(errPath.c_str());
+  return r;
+}
+
+RunResult Tessel(const std::vector<std::string>& args, const std::string& input) {
+  const std::string inPath = TempPath("stdin");
+  const std::string outPath = TempPath("stdout");
+  WriteFile(inPath, input);
+  RunResult r = TesselFiles(args, inPath, outPath);
+  r.out = ReadFile(outPath);
+  std::remove(inPath.c_str());
+  std::remove(outPath.c_str());
+  return r;
+}
+
+}  // namespace cli_test
