@@ -71,6 +71,8 @@ double fade_weight(const _VDPoint& p, const FadeRegion& r) {
   if (point_in_ring(p, r.ring_lng, r.ring_lat, r.ring_count)) return 1.0;
   const double width = r.border_width;
   double dmin = width;
+  bool have_cos = false;
+  double cos_lat = 0.0;  // of p, for the distances: taken once, when first needed
   for (unsigned k = 0; k < r.ring_count; ++k) {
     const unsigned next = (k + 1) % r.ring_count;
     const Segment edge = {{r.ring_lng[k], r.ring_lat[k]}, {r.ring_lng[next], r.ring_lat[next]}};
@@ -81,7 +83,13 @@ double fade_weight(const _VDPoint& p, const FadeRegion& r) {
     const bool inside = left < p.x && p.x < right && bottom < p.y && p.y < top;
     const bool on_border = std::fabs(p.x - left) < kOnLine || std::fabs(p.x - right) < kOnLine ||
                            std::fabs(p.y - bottom) < kOnLine || std::fabs(p.y - top) < kOnLine;
-    if (inside || on_border) dmin = std::min(dmin, distance(p, edge));
+    if (inside || on_border) {
+      if (!have_cos) {
+        cos_lat = distance_cos_lat(p);
+        have_cos = true;
+      }
+      dmin = std::min(dmin, distance_from(p, cos_lat, edge));
+    }
   }
   return dmin < width ? (width - dmin) / width : 0.0;
 }

@@ -72,6 +72,12 @@ extern const FadeRegion kGcjRegion;
 /// nearest qualifying ring edge below W, else 0.
 double fade_weight(const _VDPoint& p, const FadeRegion& region);
 
+// distance(p, s) of GeoMath with cos(p's latitude in radians), as
+// distance_cos_lat(p) gives it, computed once by the caller: the same
+// value bit for bit, for measuring one point against many segments.
+double distance_cos_lat(const _VDPoint& p);
+double distance_from(const _VDPoint& p, double cos_lat_p, const Segment& s);
+
 /// The faded conversion: unchanged outside the outer bounds, `shift` inside
 /// a box, else the displacement of `shift` scaled by fade_weight. Always 0.
 int fade_convert(const _VDPoint& in, _VDPoint* out, const FadeRegion& region,

@@ -39,6 +39,23 @@ int32_t truncate_i32(double v) {
   return static_cast<int32_t>(v);
 }
 
+// truncate_i32(v / kTwoPi) for v >= 0 (or NaN), mostly without the
+// division: the product with the reciprocal differs from the quotient by a
+// few units in the last place (far less than the margin), so when it lies
+// clearly between two integers both truncate to the same one. Near an
+// integer, and for large or odd values, the quotient itself decides.
+int32_t whole_turns(double v) {
+  constexpr double kInvTwoPi = 1.0 / kTwoPi;
+  const double guess = v * kInvTwoPi;
+  if (guess < 2147483647.0) {
+    const double whole = static_cast<double>(static_cast<int32_t>(guess));
+    const double frac = guess - whole;
+    const double margin = guess * 1e-12;
+    if (frac > margin && frac < 1.0 - margin) return static_cast<int32_t>(whole);
+  }
+  return truncate_i32(v / kTwoPi);
+}
+
 // sqrt(|x|) formed as sqrt(sqrt(x * x)).
 double sqrt_abs(double x) { return std::sqrt(std::sqrt(x * x)); }
 
@@ -54,7 +71,7 @@ uint32_t shift_units(double degrees) {
 double taylor_sin(double a) {
   bool negative = a < 0.0;
   double v = std::fabs(a);
-  const int32_t turns = truncate_i32(v / kTwoPi);
+  const int32_t turns = whole_turns(v);
   v = v - turns * kTwoPi;
   if (v > kPi) {
     v = v - kPi;

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "vi/com/util/spatial/CoordSys.h"
+#include "vi/com/util/spatial/CoordSysInternal.h"
 
 namespace _mirvo_vi {
 namespace {
@@ -68,18 +69,27 @@ double distance(const _VDPoint& a, const _VDPoint& b) {
   return kEarthRadius * std::acos(g);
 }
 
-double distance_ex(const _VDPoint& a, const _VDPoint& b) {
+double distance_cos_lat(const _VDPoint& a) { return std::cos(a.y * kDegToRad); }
+
+// distance_ex with the cosine of a's latitude supplied by the caller (the
+// value distance_cos_lat gives), so that one point measured against many
+// needs it once.
+double distance_ex_from(const _VDPoint& a, double cos_lat_a, const _VDPoint& b) {
   const double lat_a = a.y * kDegToRad;
   const double lng_a = a.x * kDegToRad;
   const double lat_b = b.y * kDegToRad;
   const double lng_b = b.x * kDegToRad;
   const double s_lat = std::sin((lat_a - lat_b) * 0.5);
   const double s_lng = std::sin((lng_a - lng_b) * 0.5);
-  const double h = s_lat * s_lat + std::cos(lat_a) * std::cos(lat_b) * (s_lng * s_lng);
+  const double h = s_lat * s_lat + cos_lat_a * std::cos(lat_b) * (s_lng * s_lng);
   // Rounding can lift h a hair above 1 for antipodal points; asin would
   // then give NaN.
   const double root = std::min(1.0, std::sqrt(h));
   return 2.0 * kEarthRadius * std::asin(root);
+}
+
+double distance_ex(const _VDPoint& a, const _VDPoint& b) {
+  return distance_ex_from(a, distance_cos_lat(a), b);
 }
 
 double getDistanceByMC(_VDPoint a, _VDPoint b) {
@@ -133,15 +143,19 @@ _VDPoint project(const _VDPoint& p, const Segment& s) {
   return _VDPoint{(b * d - a * k) / n, -(b * k + a * d) / n};
 }
 
-double distance(const _VDPoint& p, const Segment& s) {
+double distance_from(const _VDPoint& p, double cos_lat_p, const Segment& s) {
   const _VDPoint q = project(p, s);
   const _VDPoint& A = s.start;
   const _VDPoint& B = s.end;
   if (std::min(A.x, B.x) <= q.x && q.x <= std::max(A.x, B.x) && std::min(A.y, B.y) <= q.y &&
       q.y <= std::max(A.y, B.y)) {
-    return distance_ex(p, q);
+    return distance_ex_from(p, cos_lat_p, q);
   }
-  return std::min(distance_ex(p, A), distance_ex(p, B));
+  return std::min(distance_ex_from(p, cos_lat_p, A), distance_ex_from(p, cos_lat_p, B));
+}
+
+double distance(const _VDPoint& p, const Segment& s) {
+  return distance_from(p, distance_cos_lat(p), s);
 }
 
 bool intersect(const _VDPoint& p, const Segment& s) {
