@@ -153,7 +153,25 @@ def geo_bundle_seeds():
     return random_seeds(24, 400, "geo_bundle")
 
 
+def url_sign_seeds():
+    texts = [b"b=2&a=1&c=3", b"rg_x=9&a=1", b"a=1", b"", b"a=2&B=1", b"a=1=2=3", b"=&=&",
+             b"k=v&rg_=1&rg=2&&x", b"z=\xd2\xbb&y=\x80", b"b=1&b=0&a=&=x"]
+    out = [b"\x00" + t for t in texts]
+    out += [b"\x02" + t + b"\x01secret" for t in texts[:3]]
+    out.append(b"\x01" + "b=\u4e2d&a=1".encode("utf-16-le"))
+    for c in cuts(b"rg_a=1&b=2"):
+        out.append(b"\x00" + c)
+    # Many pairs without '&': every value is the rest of the text (O(n^2)
+    # output), once with equal keys and once with descending keys that the
+    # exchange sort swaps; these once took minutes.
+    out.append(b"\x00" + b"a=" * 500)
+    key = lambda v: bytes([97 + v // 676, 97 + v // 26 % 26, 97 + v % 26])
+    out.append(b"\x00" + b"".join(key(i) + b"=" for i in range(399, -1, -1)))
+    return out
+
+
 def main():
+    write("url_sign", url_sign_seeds())
     write("bundle_json", bundle_seeds())
     write("geo_bundle", geo_bundle_seeds())
     write("url_escape", url_seeds())

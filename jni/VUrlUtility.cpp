@@ -2,8 +2,10 @@
 // self salt. See the header for the threading contract.
 #include "jni/VUrlUtility.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "tessel_secrets.h"
 #include "vi/com/util/MD5.h"
@@ -112,17 +114,20 @@ void EncodeStrings(CVBundle& bundle, CVArray<CVString, CVString&>& keys) {
 void CVUrlUtility::SortParameters(CVString& in, CVString& out) {
   CVArray<CVString, CVString&> keys;
   CVArray<CVString, CVString&> values;
-  CVString r(in);
-  for (int eq = r.Find('='); eq >= 0; eq = r.Find('=')) {
-    CVString key = r.Left(eq);
-    r = r.Mid(eq + 1);
+  // The rest still to split is r from `pos` on (an index, so that splitting
+  // does not copy the rest once per pair).
+  const CVString& r = in;
+  int pos = 0;
+  for (int eq = r.Find('=', pos); eq >= 0; eq = r.Find('=', pos)) {
+    CVString key = r.Mid(pos, eq - pos);
+    pos = eq + 1;
     CVString value;
-    const int amp = r.Find('&');
+    const int amp = r.Find('&', pos);
     if (amp >= 0) {
-      value = r.Left(amp);
-      r = r.Mid(amp + 1);
+      value = r.Mid(pos, amp - pos);
+      pos = amp + 1;
     } else {
-      value = r;  // the last pair; r stays as it is
+      value = r.Mid(pos);  // the last pair; the rest stays as it is
     }
     const bool rgKey = key.GetLength() >= 3 && key.Left(3).Compare("rg_") == 0;
     if (!rgKey) {
@@ -131,26 +136,39 @@ void CVUrlUtility::SortParameters(CVString& in, CVString& out) {
     }
   }
 
+  // Swaps move the texts: a hostile string of many pairs with long values
+  // ('a=a=a=...' repeats its tail in every value) must not cost a copy of
+  // each value per exchange.
   const int n = keys.GetSize();
   for (int i = 0; i + 1 < n; ++i) {
     for (int j = i + 1; j < n; ++j) {
       if (keys[j].Compare(keys[i]) < 0) {
-        CVString k = keys[i];
-        keys[i] = keys[j];
-        keys[j] = k;
-        CVString v = values[i];
-        values[i] = values[j];
-        values[j] = v;
+        std::swap(keys[i], keys[j]);
+        std::swap(values[i], values[j]);
       }
     }
   }
 
+  // One block for the whole result: appending piece by piece would copy the
+  // growing text once per piece (every append reallocates exactly).
+  long long total = n > 0 ? n - 1 : 0;
+  for (int i = 0; i < n; ++i) total += keys[i].GetLength() + 1LL + values[i].GetLength();
   CVString result;
-  for (int i = 0; i < n; ++i) {
-    if (i > 0) result += "&";
-    result += keys[i];
-    result += "=";
-    result += values[i];
+  if (total > 0 && total <= INT_MAX) {
+    unsigned short* w = result.GetBufferSetLength(static_cast<int>(total));
+    if (w != nullptr) {
+      auto put = [&w](const CVString& t) {
+        const unsigned short* units = t;
+        if (units != nullptr) std::memcpy(w, units, sizeof(unsigned short) * t.GetLength());
+        w += t.GetLength();
+      };
+      for (int i = 0; i < n; ++i) {
+        if (i > 0) *w++ = '&';
+        put(keys[i]);
+        *w++ = '=';
+        put(values[i]);
+      }
+    }
   }
   out = result;
 }

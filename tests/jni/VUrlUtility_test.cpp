@@ -56,6 +56,42 @@ TEST(CVUrlUtilityTest, SortParameters) {
   }
 }
 
+// Hostile parameter strings: without '&' every value is the rest of the
+// text, so n pairs carry values of total length O(n^2). The result must
+// still come out (one block, no per-piece or per-exchange copies).
+TEST(CVUrlUtilityTest, SortParametersOfManyPairsWithLongValues) {
+  const int kPairs = 2000;
+  std::string repeated;
+  for (int i = 0; i < kPairs; ++i) repeated += "a=";
+  std::string expected;
+  for (int i = 0; i < kPairs; ++i) {
+    if (i > 0) expected += "&";
+    expected += "a=" + repeated.substr(2 * (i + 1));
+  }
+  CVString in(repeated.c_str()), out;
+  CVUrlUtility::SortParameters(in, out);
+  EXPECT_EQ(Narrow(out), expected);
+
+  // Descending three-letter keys: the exchange sort swaps almost every pair.
+  auto key = [](int v) {
+    return std::string{static_cast<char>('a' + v / 676), static_cast<char>('a' + v / 26 % 26),
+                       static_cast<char>('a' + v % 26)};
+  };
+  std::string text;
+  for (int i = kPairs - 1; i >= 0; --i) text += key(i) + "=";
+  std::vector<std::string> pairs;
+  for (size_t at = 0; at < text.size(); at += 4) {
+    pairs.push_back(text.substr(at, 3) + "=" + text.substr(at + 4));
+  }
+  std::string sorted;  // distinct keys: ascending, the reverse of the input
+  for (auto it = pairs.rbegin(); it != pairs.rend(); ++it) {
+    sorted += (sorted.empty() ? "" : "&") + *it;
+  }
+  CVString in2(text.c_str());
+  CVUrlUtility::SortParameters(in2, out);
+  EXPECT_EQ(Narrow(out), sorted);
+}
+
 TEST(CVUrlUtilityTest, SignIsTheDigestOfSortedParametersAndKey) {
   CVString params("b=2&a=1"), out;
   ASSERT_EQ(CVUrlUtility::Sign(params, out, CVString("k3y")), 1);

@@ -9,6 +9,8 @@
 namespace tessel_tool {
 namespace {
 
+constexpr int kMaxNesting = 256;  // MultiPolygon positions need 5 levels
+
 struct Bounds {
   double xmin = INFINITY, ymin = INFINITY, xmax = -INFINITY, ymax = -INFINITY;
   bool empty() const { return !(xmin <= xmax); }
@@ -149,6 +151,31 @@ Bounds SetBoxes(Json& obj) {
   return b;
 }
 
+// Deepest nesting of arrays and objects in a JSON text (strings skipped);
+// stops counting once past the limit.
+int NestingDepth(const std::string& text) {
+  int depth = 0, deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > deepest) deepest = depth;
+      if (deepest > kMaxNesting) break;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 void WriteValue(const Json& v, std::string& out) {
   switch (v.type()) {
     case Json::value_t::object: {
@@ -185,10 +212,18 @@ void WriteValue(const Json& v, std::string& out) {
 }  // namespace
 
 Json ParseGeoJson(const std::string& text) {
+  // The walks over a document recurse along its nesting; a hostile document
+  // nested a million levels deep must be refused, not overflow the stack.
+  const int depth = NestingDepth(text);
+  if (depth > kMaxNesting) {
+    throw BadInput("malformed GeoJSON: nested deeper than " + std::to_string(kMaxNesting) +
+                   " levels");
+  }
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // "[json.exception.parse_error.101] parse error at line 1, column 2: ..."
+  } catch (const Json::exception& e) {
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: ...";
+    // also out_of_range.406 for a number beyond the double range.
     std::string what = e.what();
     const size_t close = what.find("] ");
     if (close != std::string::npos) what.erase(0, close + 2);

@@ -14,7 +14,8 @@ namespace tessel_tool {
 using Json = nlohmann::ordered_json;
 
 /// Parses a JSON text; throws ToolError (bad input) with the parser's
-/// position when it is malformed.
+/// position when it is malformed, or when it nests arrays and objects more
+/// than 256 levels deep.
 Json ParseGeoJson(const std::string& text);
 
 /// Compact JSON text of `doc`, numbers as shortest round-trip decimals,

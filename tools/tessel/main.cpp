@@ -86,6 +86,12 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     std::fprintf(stderr, "tessel: out of memory\n");
     return kExitSoftware;
+  } catch (const std::exception& e) {
+    // Not expected: every input error is reported as a ToolError. Still one
+    // message and a status, never an abort.
+    std::fflush(stdout);
+    std::fprintf(stderr, "tessel: internal error: %s\n", e.what());
+    return kExitSoftware;
   }
   return kExitOk;
 }

@@ -47,6 +47,13 @@ TEST(BadInputCli, EveryCaseGivesOneMessageAndItsStatus) {
       {convert({"--geojson"}), "{\"type\":\"LineString\",\"coordinates\":[[1,2],[3,\"4\"]]}", 2,
        "malformed GeoJSON: the geometry.coordinates[1] is not a position [x, y]"},
       {convert({"--geojson"}), "[1,2]", 2, "malformed GeoJSON:  is not an object"},
+      {convert({"--geojson"}), "{\"type\":\"Point\",\"coordinates\":[1e400,1]}", 2,
+       "malformed GeoJSON: number overflow parsing '1e400'"},
+      // Nesting that would exhaust the stack of the document walks.
+      {convert({"--geojson"}),
+       "{\"type\":\"Feature\",\"properties\":" + std::string(100000, '[') +
+           std::string(100000, ']') + ",\"geometry\":null}",
+       2, "malformed GeoJSON: nested deeper than 256 levels"},
       {{"geo", "decode", "not a geometry"}, "", 2,
        "malformed geometry string (expected '.<13-char point>;' or '.<min point>;|.<max point>;|<body>')"},
       {{"geo", "decode", ".=AAAAAAAAAAAA;|.=kBAAAAkBAAAA;"}, "", 2,

@@ -1,10 +1,12 @@
 #include "cli_runner.h"
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -47,11 +49,67 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
+namespace {
+
+std::vector<std::string> Argv(const std::vector<std::string>& args) {
+  std::vector<std::string> a = {TESSEL_TOOL_PATH};
+  a.insert(a.end(), args.begin(), args.end());
+  return a;
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+}  // namespace
+
+RunResult TesselTtyStderr(const std::vector<std::string>& args, const std::string& inPath) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+    throw std::runtime_error("no pseudo-terminal");
+  }
+  const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  if (slave < 0) throw std::runtime_error("cannot open the pseudo-terminal");
+  std::vector<std::string> argv_s = Argv(args);
+  std::vector<char*> argv;
+  for (std::string& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, slave, 2);
+  posix_spawn_file_actions_addclose(&actions, master);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(slave);
+  if (rc != 0) throw std::runtime_error(std::string("cannot start ") + TESSEL_TOOL_PATH);
+  // Read while the tool runs (a terminal buffers little); EIO once it is gone.
+  RunResult r;
+  char buf[4096];
+  for (;;) {
+    const ssize_t n = read(master, buf, sizeof buf);
+    if (n > 0) {
+      r.err.append(buf, static_cast<size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  close(master);
+  r.status = Wait(pid);
+  return r;
+}
+
 RunResult TesselFiles(const std::vector<std::string>& args, const std::string& inPath,
                    const std::string& outPath) {
   const std::string errPath = TempPath("stderr");
-  std::vector<std::string> argv_s = {TESSEL_TOOL_PATH};
-  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<std::string> argv_s = Argv(args);
   std::vector<char*> argv;
   for (std::string& a : argv_s) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -66,10 +124,7 @@ RunResult TesselFiles(const std::vector<std::string>& args, const std::string& i
   const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error(std::string("cannot start ") + TESSEL_TOOL_PATH);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-  }
-  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.status = Wait(pid);
   r.err = ReadFile(errPath);
   std::remove(errPath.c_str());
   return r;

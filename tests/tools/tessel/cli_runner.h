@@ -22,6 +22,10 @@ RunResult Tessel(const std::vector<std::string>& args, const std::string& input 
 RunResult TesselFiles(const std::vector<std::string>& args, const std::string& inPath,
                    const std::string& outPath);
 
+/// Runs `tessel args...` with stdin read from `inPath`, stdout discarded and
+/// stderr a terminal (a pseudo-terminal whose output lands in result.err).
+RunResult TesselTtyStderr(const std::vector<std::string>& args, const std::string& inPath);
+
 /// A fresh path in the test's temporary directory.
 std::string TempPath(const std::string& stem);
 

@@ -199,6 +199,17 @@ TEST(ConvertCli, CsvKeepsHeaderExtraColumnsAndLineEndings) {
                        Shortest(sh.y));
 }
 
+TEST(ConvertCli, CsvByteOrderMarkStaysAndTheFirstLineIsStillConverted) {
+  const _VDPoint bj = WgsToGcj({116.404, 39.915});
+  const RunResult r = Tessel({"convert", "--from", "wgs84", "--to", "gcj02"},
+                             "\xEF\xBB\xBF" "116.404,39.915\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "\xEF\xBB\xBF" + Shortest(bj.x) + "," + Shortest(bj.y) + "\n");
+  const RunResult header = Tessel({"convert", "--from", "wgs84", "--to", "wgs84"},
+                                  "\xEF\xBB\xBFlon,lat\n1,2\n");
+  EXPECT_EQ(header.out, "\xEF\xBB\xBFlon,lat\n1,2\n");
+}
+
 TEST(ConvertCli, MillionLineCsvStream) {
   const std::string inPath = TempPath("million.csv");
   const std::string outPath = TempPath("million.out.csv");
@@ -233,6 +244,31 @@ TEST(ConvertCli, MillionLineCsvStream) {
     }
   }
   EXPECT_EQ(wrong, 0);
+}
+
+std::string CsvOfLines(int n) {
+  std::string csv;
+  for (int i = 0; i < n; ++i) csv += "116." + std::to_string(i % 1000) + ",39.9\n";
+  return csv;
+}
+
+TEST(ConvertCli, ProgressBarOnATerminalForMoreThan100000Points) {
+  const std::string big = TempPath("big.csv");
+  WriteFile(big, CsvOfLines(150000));
+  const RunResult r = TesselTtyStderr({"convert", "--from", "wgs84", "--to", "gcj02"}, big);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("\rtessel: ["), std::string::npos) << r.err.substr(0, 200);
+  EXPECT_NE(r.err.find("100%  150000 points"), std::string::npos);
+  // The bar is cleared at the end: nothing of it stays on the terminal line.
+  EXPECT_EQ(r.err.substr(r.err.size() - 4), "\r\033[K");
+
+  const std::string small = TempPath("small.csv");
+  WriteFile(small, CsvOfLines(100000));
+  const RunResult quiet = TesselTtyStderr({"convert", "--from", "wgs84", "--to", "gcj02"}, small);
+  EXPECT_EQ(quiet.status, 0);
+  EXPECT_EQ(quiet.err, "");
+  std::remove(big.c_str());
+  std::remove(small.c_str());
 }
 
 TEST(ConvertCli, CsvBadLineStopsTheStreamAfterTheLinesBefore) {

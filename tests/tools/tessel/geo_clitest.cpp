@@ -32,6 +32,9 @@ TEST(GeoCli, DecodeReadsStdinAndEveryType) {
       {".=7////DHAAAAA;", R"({"type":"Point","coordinates":[-0.05,0.07]})"},
       {".=AAAAAAAAAAAA;|.=kBAAAAkBAAAA;|*=AAAAAAAAAAAAkBAAAAAAAAAAkBAAkBAgkBAg;",
        R"({"type":"Polygon","bbox":[0,0,1,1],"coordinates":[[[0,0],[1,0],[1,1],[0,0]]]})"},
+      // A ring that does not end on its first point is closed for GeoJSON.
+      {".=AAAAAAAAAAAA;|.=kBAAAAkBAAAA;|*=AAAAAAAAAAAAkBAAAAAAAAAAkBAA;",
+       R"({"type":"Polygon","bbox":[0,0,1,1],"coordinates":[[[0,0],[1,0],[1,1],[0,0]]]})"},
       // Two parts: a MultiLineString.
       {".=AAAAAAAAAAAA;|.=kBAAAAkBAAAA;|-=AAAAAAAAAAAAkBAAAAAA;=kBAAAAkBAAAAAAAAkBAg;",
        R"({"type":"MultiLineString","bbox":[0,0,1,1],"coordinates":[[[0,0],[1,0]],[[1,1],[1,0]]]})"},
