@@ -27,6 +27,8 @@ using Model = std::u16string;
 
 namespace {
 
+constexpr size_t kMaxUnits = 1024;
+
 const char16_t kAlphabet[] = {u'a', u'b', u' ', u'A', u'Z', u'_', 0x4E2D, 0xFFFF, 0xD800, 0x00E9};
 
 char16_t PickUnit(FuzzedDataProvider& in, bool allowZero) {
@@ -434,6 +436,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CVString a, b;
   Model ma, mb;
   for (int steps = 0; steps < 64 && in.remaining_bytes() > 0; ++steps) {
+    // Appending a string to itself doubles it: keep both short, so that a
+    // step (at most eight times longer through Replace) stays cheap.
+    if (ma.size() > kMaxUnits) {
+      a = a.Left(static_cast<int>(kMaxUnits));
+      ma.resize(kMaxUnits);
+    }
+    if (mb.size() > kMaxUnits) {
+      b = b.Left(static_cast<int>(kMaxUnits));
+      mb.resize(kMaxUnits);
+    }
     if (in.ConsumeBool()) {
       Step(in, a, ma, b, mb);
     } else {
