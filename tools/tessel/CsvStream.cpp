@@ -61,6 +61,12 @@ size_t CsvConverter::Convert(const char* data, size_t size, bool last, std::stri
 // [begin, end) is one line with its line ending (if any).
 void CsvConverter::ConvertLine(const char* begin, const char* end, std::string& out) {
   ++lines_;
+  // A UTF-8 byte-order mark in front of the first line stays in front of it;
+  // the line itself is read like any other.
+  if (lines_ == 1 && end - begin >= 3 && std::memcmp(begin, "\xEF\xBB\xBF", 3) == 0) {
+    out.append(begin, 3);
+    begin += 3;
+  }
   const char* content = end;
   if (content > begin && content[-1] == '\n') --content;
   if (content > begin && content[-1] == '\r') --content;

@@ -2,7 +2,8 @@
 // written back with lon and lat converted (shortest round-trip decimals) and
 // the rest of the line, from the second comma on, passed through byte for
 // byte, line ending included. A first line whose first field is not a number
-// is a header and is kept as it is; empty lines are kept too.
+// is a header and is kept as it is (so is a UTF-8 byte-order mark in front of
+// the first line); empty lines are kept too.
 //
 // A line without two numbers stops the stream with ToolError (bad input,
 // naming the line number) unless bad lines are skipped; skipped lines are

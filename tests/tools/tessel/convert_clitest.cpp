@@ -199,6 +199,17 @@ TEST(ConvertCli, CsvKeepsHeaderExtraColumnsAndLineEndings) {
                        Shortest(sh.y));
 }
 
+TEST(ConvertCli, CsvByteOrderMarkStaysAndTheFirstLineIsStillConverted) {
+  const _VDPoint bj = WgsToGcj({116.404, 39.915});
+  const RunResult r = Tessel({"convert", "--from", "wgs84", "--to", "gcj02"},
+                             "\xEF\xBB\xBF" "116.404,39.915\n");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "\xEF\xBB\xBF" + Shortest(bj.x) + "," + Shortest(bj.y) + "\n");
+  const RunResult header = Tessel({"convert", "--from", "wgs84", "--to", "wgs84"},
+                                  "\xEF\xBB\xBFlon,lat\n1,2\n");
+  EXPECT_EQ(header.out, "\xEF\xBB\xBFlon,lat\n1,2\n");
+}
+
 TEST(ConvertCli, MillionLineCsvStream) {
   const std::string inPath = TempPath("million.csv");
   const std::string outPath = TempPath("million.out.csv");

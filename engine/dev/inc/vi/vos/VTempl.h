@@ -133,7 +133,29 @@ void DeleteCounted(T* p) {
 ///     (the VI_EXPORT on the instantiation is required: without it a type
 ///     declared under hidden visibility keeps the member hidden).
 /// VTempl.cpp does this for the element types declared in VBaseType.h.
-template <class TYPE, class ARG_TYPE = TYPE&>
+///
+/// ARG_TYPE defaults to TYPE&, except for the small point records that the
+/// library's arrays pass by value (_VPoint, _VPoint3, _VDPoint3): for them
+/// CVArray<_VPoint> names the same type as CVArray<_VPoint, _VPoint>, the
+/// geometry part type of the interface.
+template <class TYPE>
+struct CVArrayDefaultArg {
+  typedef TYPE& type;
+};
+template <>
+struct CVArrayDefaultArg<_VPoint> {
+  typedef _VPoint type;
+};
+template <>
+struct CVArrayDefaultArg<_VPoint3> {
+  typedef _VPoint3 type;
+};
+template <>
+struct CVArrayDefaultArg<_VDPoint3> {
+  typedef _VDPoint3 type;
+};
+
+template <class TYPE, class ARG_TYPE = typename CVArrayDefaultArg<TYPE>::type>
 class CVArray {
  public:
   /// Empty array: no storage, all counts 0, automatic growth.

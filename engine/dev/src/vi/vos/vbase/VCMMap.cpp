@@ -413,6 +413,16 @@ int Utf8ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int 
       --remaining;
       continue;
     }
+    if (lead - 0xE0u < 0x10u && remaining >= 3) {
+      // Three bytes (all of the BMP above U+07FF, hanzi among it): the
+      // commonest sequence in this text, decoded without the general path.
+      const unsigned int unit = (lead & 0x0Fu) << 12 | (src[1] & 0x3Fu) << 6 | (src[2] & 0x3Fu);
+      if (dst != nullptr) dst[out] = static_cast<unsigned short>(unit);
+      ++out;
+      src += 3;
+      remaining -= 3;
+      continue;
+    }
     const int n = kUtf8Length[lead >> 2];
     if (n > remaining) break;  // truncated sequence: ends the conversion
     unsigned int unit;

@@ -13,6 +13,8 @@
 #ifndef TESSEL_VI_COM_UTIL_SPATIAL_COMPLEXPT_H
 #define TESSEL_VI_COM_UTIL_SPATIAL_COMPLEXPT_H
 
+#include <cstddef>
+
 #include "vi/vos/VBaseType.h"
 #include "vi/vos/VDefine.h"
 #include "vi/vos/VTempl.h"
@@ -95,6 +97,12 @@ class VI_EXPORT CComplexPt {
   /// Parses a geometry string (see GeoCodec.h). 1 on success, 0 otherwise;
   /// the object is cleaned first (unless s is null).
   int JsonToComplexPt(char* s);
+  /// The same for a string literal (only read), without the deprecated
+  /// conversion to `char*`; char arrays and pointers select the form above.
+  template <std::size_t N>
+  int JsonToComplexPt(const char (&s)[N]) {
+    return JsonToComplexPt(const_cast<char*>(s));
+  }
   /// Converts s to code page 0 and parses it; 0 for null or empty text.
   int JsonToComplexPt(CVString* s);
   /// Writes the geometry string into out. Returns its length; -1 null out,

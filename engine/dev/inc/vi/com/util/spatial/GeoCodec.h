@@ -18,6 +18,8 @@
 #ifndef TESSEL_VI_COM_UTIL_SPATIAL_GEOCODEC_H
 #define TESSEL_VI_COM_UTIL_SPATIAL_GEOCODEC_H
 
+#include <cstddef>
+
 #include "vi/com/util/spatial/ComplexPt.h"
 #include "vi/vos/VBaseType.h"
 #include "vi/vos/VDefine.h"
@@ -28,6 +30,12 @@ class CVString;
 
 /// 1 for '.', 2 for '-', 3 for '*' as first character; 0 otherwise or null.
 VI_EXPORT int decode_type_(char* s);
+/// The same for a string literal, which must not need the deprecated
+/// conversion to `char*` (char arrays and pointers select the form above).
+template <std::size_t N>
+inline int decode_type_(const char (&s)[N]) {
+  return decode_type_(const_cast<char*>(s));
+}
 
 /// Appends the 13-character point token of (x, y) to out.
 VI_EXPORT void _encode_6byte_(int x, int y, CVString& out);

@@ -43,11 +43,21 @@ const FadeRegion kGcjRegion = {
     region::gcj_ring_lng, region::gcj_ring_lat, kRingVertices,
     40000.0};
 
-bool is_in_china(const _VDPoint& p, const double* lng, const double* lat, unsigned count) {
+namespace {
+
+// is_in_china, for the converters here to call (and inline) directly rather
+// than through the exported symbol.
+inline bool in_boxes(const _VDPoint& p, const double* lng, const double* lat, unsigned count) {
   for (unsigned i = 0; i + 1 < count; i += 2) {
     if (lng[i] <= p.x && p.x <= lng[i + 1] && lat[i] <= p.y && p.y <= lat[i + 1]) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool is_in_china(const _VDPoint& p, const double* lng, const double* lat, unsigned count) {
+  return in_boxes(p, lng, lat, count);
 }
 
 bool point_in_ring(const _VDPoint& p, const double* xs, const double* ys, unsigned n) {
@@ -100,7 +110,7 @@ int fade_convert(const _VDPoint& in, _VDPoint* out, const FadeRegion& r, CoordTr
     *out = p;
     return 0;
   }
-  if (is_in_china(p, r.box_lng, r.box_lat, r.box_count)) {
+  if (in_boxes(p, r.box_lng, r.box_lat, r.box_count)) {
     shift(p, out);
     return 0;
   }

@@ -54,20 +54,10 @@ namespace {
 constexpr double kMaxMc = 20037508.342;
 
 // _conv_ only reads its row; the tables are constant.
-_VDPoint convert_band(const _VDPoint& p, const double* row) {
-  return _conv_(p, const_cast<double*>(row));
-}
-
-// Clamps to [-limit, limit]; NaN passes through.
-double clamp(double v, double limit) {
-  if (v > limit) return limit;
-  if (v < -limit) return -limit;
-  return v;
-}
-
-}  // namespace
-
-_VDPoint _conv_(const _VDPoint& p, double* row) {
+// The band polynomial; _conv_ is this, exported. ll2mc and mc2ll call it
+// here directly, so that it is inlined rather than reached through the
+// exported (interposable) symbol.
+inline _VDPoint convert_band(const _VDPoint& p, const double* row) {
   const double x = row[0] + row[1] * std::fabs(p.x);
   const double t = std::fabs(p.y) / row[9];
   const double t2 = t * t;
@@ -79,6 +69,17 @@ _VDPoint _conv_(const _VDPoint& p, double* row) {
                    row[7] * t5 + row[8] * t6;
   return _VDPoint{p.x < 0.0 ? -x : x, p.y < 0.0 ? -y : y};
 }
+
+// Clamps to [-limit, limit]; NaN passes through.
+double clamp(double v, double limit) {
+  if (v > limit) return limit;
+  if (v < -limit) return -limit;
+  return v;
+}
+
+}  // namespace
+
+_VDPoint _conv_(const _VDPoint& p, double* row) { return convert_band(p, row); }
 
 _VDPoint ll2mc(const _VDPoint& ll) {
   _VDPoint p = ll;

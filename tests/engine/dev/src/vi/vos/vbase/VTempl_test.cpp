@@ -492,6 +492,15 @@ TEST(CVArrayNestedTest, ArraysOfArraysOwnTheirInnerArrays) {
   EXPECT_EQ(outer[45].data, nullptr);  // default inner arrays are empty
 }
 
+// The short spelling names the instantiation the library exports: point
+// records by value, every other element type by reference.
+static_assert(std::is_same<CVArray<_VPoint>, CVArray<_VPoint, _VPoint>>::value, "_VPoint by value");
+static_assert(std::is_same<CVArray<_VPoint3>, CVArray<_VPoint3, _VPoint3>>::value, "_VPoint3 by value");
+static_assert(std::is_same<CVArray<_VDPoint3>, CVArray<_VDPoint3, _VDPoint3>>::value,
+              "_VDPoint3 by value");
+static_assert(std::is_same<CVArray<double>, CVArray<double, double&>>::value, "double by reference");
+static_assert(std::is_same<CVArray<Rec16>, CVArray<Rec16, Rec16&>>::value, "records by reference");
+
 TEST(CVArrayExportedTest, ExportedInstantiationsWork) {
   CVArray<double, double&> d;
   double x = 1.5;

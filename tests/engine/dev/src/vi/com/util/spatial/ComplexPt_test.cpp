@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SpatialTestUtil.h"
+#include "vi/com/util/spatial/Simplify.h"
 #include "vi/vos/vbase/VMemTesting.h"
 
 namespace _mirvo_vi {
@@ -244,6 +245,28 @@ TEST(CComplexPt3DTest, BasicsMirrorTheTwoDimensionalClass) {
   assigned.Clean();
   EXPECT_EQ(assigned.GetPartSize(), 0);
   EXPECT_EQ(assigned.GetType(), 0);
+}
+
+// Callers name the part arrays in their short form; it is the part type.
+TEST(CComplexPtTest, PartsAcceptTheShortArraySpelling) {
+  CVArray<_VPoint> part;
+  _VPoint p{250, -100};
+  part.Add(p);
+  CComplexPt g;
+  ASSERT_EQ(g.AddPart(&part), 1);
+  EXPECT_EQ(PartPoints(g, 0), (Pts{{250, -100}}));
+
+  CComplexPt3D d;
+  CVArray<_VPoint3> part3;
+  part3.Add(_VPoint3{1, 2, 3});
+  EXPECT_EQ(d.AddPart(&part3), 1);
+  EXPECT_EQ(d.AddPart(&part), 1);
+  EXPECT_EQ(d.AddPart(static_cast<CVArray<_VPoint3>*>(nullptr)), 0);
+  EXPECT_EQ(d.GetPartPt(0, 0), (_VPoint3{1, 2, 3}));
+  EXPECT_EQ(d.GetPartPt(1, 0), (_VPoint3{2, -1, 0}));
+
+  CVArray<_VPoint> kept;
+  EXPECT_EQ(smooth_dp(part, kept, 18), -1);  // one point is too few
 }
 
 TEST(CComplexPt3DTest, AssignmentFromTwoDimensionalDividesPointsOnly) {

@@ -274,6 +274,19 @@ TEST(GeoCodecTest, DecodeTypeAndPointTokenErrors) {
   }
 }
 
+// Literals are read in place: no conversion of the literal to char* is
+// needed (the build treats that deprecated conversion as an error).
+TEST(GeoCodecTest, StringLiteralsParseDirectly) {
+  EXPECT_EQ(decode_type_("x"), 0);
+  EXPECT_EQ(decode_type_("*"), 3);
+  CComplexPt g;
+  ASSERT_EQ(g.JsonToComplexPt(".=7////DHAAAAA;"), 1);
+  EXPECT_EQ(g.GetType(), 1);
+  EXPECT_EQ(PartPoints(g, 0), (Pts{{-5, 7}}));
+  EXPECT_EQ(g.JsonToComplexPt("-x|y"), 0);
+  EXPECT_EQ(g.JsonToComplexPt(static_cast<char*>(nullptr)), 0);
+}
+
 TEST(GeoCodecTest, Base64) {
   char out[64];
   const struct {
