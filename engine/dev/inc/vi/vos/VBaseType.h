@@ -4,6 +4,7 @@
 #ifndef TESSEL_VI_VOS_VBASETYPE_H
 #define TESSEL_VI_VOS_VBASETYPE_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "vi/vos/VDefine.h"
@@ -59,6 +60,12 @@ static_assert(sizeof(_VPoint3) == 12, "_VPoint3 layout");
 static_assert(sizeof(_VDPoint3) == 24, "_VDPoint3 layout");
 static_assert(sizeof(tagMBR) == 16, "tagMBR layout");
 static_assert(sizeof(Segment) == 32, "Segment layout");
+static_assert(offsetof(_VPoint, y) == 4 && offsetof(_VDPoint, y) == 8, "x then y");
+static_assert(offsetof(_VPoint3, z) == 8 && offsetof(_VDPoint3, z) == 16, "x, y, z");
+static_assert(offsetof(tagMBR, ymin) == 4 && offsetof(tagMBR, xmax) == 8 &&
+                  offsetof(tagMBR, ymax) == 12,
+              "xmin, ymin, xmax, ymax");
+static_assert(offsetof(Segment, end) == 16, "start then end");
 
 }  // namespace _mirvo_vi
 

@@ -6,6 +6,8 @@
 #ifndef TESSEL_VI_VOS_VTIME_H
 #define TESSEL_VI_VOS_VTIME_H
 
+#include <cstddef>
+
 #include "vi/vos/VDefine.h"
 
 namespace _mirvo_vi {
@@ -44,6 +46,7 @@ struct VI_EXPORT tagVTime {
 
 static_assert(sizeof(tagVTimeStamp) == 8, "tagVTimeStamp is two 32-bit words");
 static_assert(sizeof(tagVTime) == 8, "tagVTime is two 32-bit words");
+static_assert(offsetof(tagVTimeStamp, msec) == 4, "seconds then milliseconds");
 
 /// Current local time into the six fields of `t`; the reserved bits are left
 /// as they were. Returns 1, or 0 for a null `t`.

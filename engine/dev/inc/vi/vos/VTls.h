@@ -77,6 +77,8 @@ class VI_EXPORT CBVDBBuffer {
 
 #if __SIZEOF_POINTER__ == 4
 static_assert(sizeof(CBVDBBuffer) == 12, "CBVDBBuffer layout");
+static_assert(offsetof(CBVDBBuffer, size) == 4 && offsetof(CBVDBBuffer, used) == 8,
+              "data, size, used");
 #endif
 
 /// One error record: message, module and source file texts and a line.

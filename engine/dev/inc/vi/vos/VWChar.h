@@ -15,6 +15,7 @@
 
 #include <cstdarg>
 #include <cstdint>
+#include <type_traits>
 
 #include "vi/vos/VDefine.h"
 
@@ -55,9 +56,20 @@ VI_EXPORT unsigned short* wcsrchr(const unsigned short* s, unsigned short ch);
 VI_EXPORT unsigned short* wcsstr(const unsigned short* s, const unsigned short* t);
 /// First unit of `s` contained in `set`; null when either is empty.
 VI_EXPORT unsigned short* wcspbrk(const unsigned short* s, const unsigned short* set);
-/// Non-zero only for U+0020. (A plain `int` or `char` argument is ambiguous
-/// with libc's iswspace(wint_t); pass an `unsigned short`.)
+/// Non-zero only for U+0020.
 VI_EXPORT int iswspace(unsigned short ch);
+/// iswspace(' ') and iswspace(0x20): a `char`, `int` or other small integer
+/// argument fits libc's iswspace(wint_t) and the function above equally
+/// well, which compilers reject as ambiguous; this exact match takes it as a
+/// 16-bit unit. `wint_t` arguments still select libc's form.
+template <class T,
+          class = typename std::enable_if<
+              std::is_same<T, char>::value || std::is_same<T, signed char>::value ||
+              std::is_same<T, unsigned char>::value || std::is_same<T, short>::value ||
+              std::is_same<T, int>::value || std::is_same<T, char16_t>::value>::type>
+inline int iswspace(T ch) {
+  return iswspace(static_cast<unsigned short>(ch));
+}
 /// Optional leading '-', then decimal digits up to the first non-digit; no
 /// white space or '+' accepted; wraps around in 32 bits.
 VI_EXPORT int _wtoi(const unsigned short* s);

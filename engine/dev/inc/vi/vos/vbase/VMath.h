@@ -142,6 +142,9 @@ static_assert(sizeof(Quaternion) == 16, "Quaternion layout");
 static_assert(sizeof(ColourValue) == 16, "ColourValue layout");
 static_assert(offsetof(Quaternion, w) == 0 && offsetof(Quaternion, z) == 12, "w first");
 static_assert(offsetof(ColourValue, a) == 12, "ColourValue order");
+static_assert(offsetof(Vector3, y) == 4 && offsetof(Vector3, z) == 8, "x, y, z");
+static_assert(offsetof(Quaternion, x) == 4 && offsetof(Quaternion, y) == 8, "w, x, y, z");
+static_assert(offsetof(ColourValue, g) == 4 && offsetof(ColourValue, b) == 8, "r, g, b, a");
 
 }  // namespace _mirvo_vi
 

@@ -12,6 +12,7 @@
 #ifndef TESSEL_VI_VOS_VBASE_VRECT_H
 #define TESSEL_VI_VOS_VBASE_VRECT_H
 
+#include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
@@ -207,6 +208,10 @@ VI_EXPORT unsigned int PointDistance(_VPoint& a, _VPoint& b);
 
 static_assert(sizeof(_VSize) == 8, "_VSize layout");
 static_assert(sizeof(_VRect) == 16, "_VRect layout");
+static_assert(offsetof(_VSize, cy) == 4, "cx then cy");
+static_assert(offsetof(_VRect, top) == 4 && offsetof(_VRect, right) == 8 &&
+                  offsetof(_VRect, bottom) == 12,
+              "left, top, right, bottom");
 static_assert(sizeof(CVPoint) == 8 && sizeof(CVSize) == 8 && sizeof(CVRect) == 16,
               "the classes add no data to their records");
 

@@ -14,6 +14,7 @@
 #ifndef TESSEL_VI_COM_UTIL_SPATIAL_BEZIER_H
 #define TESSEL_VI_COM_UTIL_SPATIAL_BEZIER_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "vi/com/util/spatial/ComplexPt.h"
@@ -48,6 +49,11 @@ struct _VPointF3 {
 static_assert(sizeof(tagMarkPoint) == 16, "tagMarkPoint layout");
 static_assert(sizeof(tagMarkRatio) == 12, "tagMarkRatio layout");
 static_assert(sizeof(_VPointF3) == 12, "_VPointF3 layout");
+static_assert(offsetof(tagMarkPoint, z) == 8 && offsetof(tagMarkPoint, mark) == 12,
+              "tagMarkPoint fields");
+static_assert(offsetof(tagMarkRatio, len) == 4 && offsetof(tagMarkRatio, mark) == 8,
+              "tagMarkRatio fields");
+static_assert(offsetof(_VPointF3, z) == 8, "_VPointF3 fields");
 
 /// cosOut = cos of the angle at p2 between p2->p1 and p2->p3 (x and y), or
 /// 0 when either arm is shorter than 2 scaled units. Always returns 1.

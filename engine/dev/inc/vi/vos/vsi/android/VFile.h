@@ -43,6 +43,11 @@ class VI_EXPORT CVFile {
   static constexpr unsigned long VFILE_MODE_WRITE = _mirvo_vi::VFILE_MODE_WRITE;
   static constexpr unsigned long VFILE_MODE_READWRITE = _mirvo_vi::VFILE_MODE_READWRITE;
   static constexpr unsigned long VFILE_MODE_CREATE = _mirvo_vi::VFILE_MODE_CREATE;
+  // The origins of Seek, also reachable through the class.
+  using VFileSeekPosition = _mirvo_vi::VFileSeekPosition;
+  static constexpr VFileSeekPosition VFILE_SEEK_BEGIN = _mirvo_vi::VFILE_SEEK_BEGIN;
+  static constexpr VFileSeekPosition VFILE_SEEK_CURRENT = _mirvo_vi::VFILE_SEEK_CURRENT;
+  static constexpr VFileSeekPosition VFILE_SEEK_END = _mirvo_vi::VFILE_SEEK_END;
 
   /// Closed.
   CVFile();

@@ -27,6 +27,15 @@ enum ELOGPRIORITY {
 
 class VI_EXPORT CVLog {
  public:
+  // The priorities, also reachable through the class.
+  using ELOGPRIORITY = _mirvo_vi::ELOGPRIORITY;
+  static constexpr ELOGPRIORITY LOG_VERBOSE = _mirvo_vi::LOG_VERBOSE;
+  static constexpr ELOGPRIORITY LOG_DEBUG = _mirvo_vi::LOG_DEBUG;
+  static constexpr ELOGPRIORITY LOG_INFO = _mirvo_vi::LOG_INFO;
+  static constexpr ELOGPRIORITY LOG_WARN = _mirvo_vi::LOG_WARN;
+  static constexpr ELOGPRIORITY LOG_ERROR = _mirvo_vi::LOG_ERROR;
+  static constexpr ELOGPRIORITY LOG_FILE = _mirvo_vi::LOG_FILE;
+
   /// Closes the shared log file if it is open.
   virtual ~CVLog();
 

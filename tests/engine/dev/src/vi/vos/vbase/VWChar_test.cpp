@@ -28,6 +28,12 @@ TEST(VWCharTest, CoexistsWithLibcWideFunctions) {
   EXPECT_NE(iswspace(static_cast<wint_t>(L'\t')), 0);       // libc
   EXPECT_EQ(iswspace(static_cast<unsigned short>('\t')), 0);  // ours: only U+0020
   EXPECT_EQ(iswspace(static_cast<unsigned short>(' ')), 1);
+  // Plain character and integer arguments select ours, not libc's.
+  EXPECT_EQ(iswspace(' '), 1);
+  EXPECT_EQ(iswspace(0x20), 1);
+  EXPECT_EQ(iswspace('\t'), 0);
+  EXPECT_EQ(iswspace(0x3000), 0);  // ideographic space: not white space here
+  EXPECT_EQ(iswspace(u' '), 1);
 }
 
 TEST(VWCharTest, LengthCopyConcatenate) {

@@ -146,6 +146,10 @@ TEST(CVFileTest, PositionsAndLength) {
   EXPECT_EQ(f.Seek(2, VFILE_SEEK_CURRENT), 5);
   EXPECT_EQ(f.Seek(-1, VFILE_SEEK_END), 9);
   EXPECT_EQ(f.Seek(-100, VFILE_SEEK_BEGIN), -1);
+  // The origins are also spelt through the class.
+  EXPECT_EQ(f.Seek(-2, CVFile::VFILE_SEEK_END), 8);
+  EXPECT_EQ(f.Seek(1, CVFile::VFILE_SEEK_CURRENT), 9);
+  EXPECT_EQ(f.Seek(4, CVFile::VFILE_SEEK_BEGIN), 4);
   EXPECT_EQ(f.SeekToEnd(), 10);
   EXPECT_EQ(f.SeekToBegin(), 0);
   char buf[4] = {};

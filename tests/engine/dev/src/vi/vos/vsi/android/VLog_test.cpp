@@ -95,8 +95,11 @@ TEST_F(CVLogTest, ThreeForms) {
   CVLog::Log(LOG_FILE, "MyTag", "%s-%d", "s", 7);
   CVString wide = U("\xE4\xB8\xAD %d");
   CVLog::Log(LOG_FILE, &wide, 9);
-  EXPECT_EQ(ReadFile(path_), Line("n=42 x=1.50") + Line("s-7") + Line("\xE4\xB8\xAD 9"));
-  ASSERT_EQ(g_echoes.size(), 3u);
+  CVLog::Log(CVLog::LOG_FILE, "%d", 3);  // the priority spelt through the class
+  CVLog::Log(CVLog::LOG_ERROR, "%d", 4);
+  EXPECT_EQ(ReadFile(path_),
+            Line("n=42 x=1.50") + Line("s-7") + Line("\xE4\xB8\xAD 9") + Line("3"));
+  ASSERT_EQ(g_echoes.size(), 4u);
   EXPECT_EQ(g_echoes[1].tag, "MyTag");
   EXPECT_EQ(g_echoes[1].text, "s-7");
   EXPECT_EQ(g_echoes[2].tag, "VLog");
