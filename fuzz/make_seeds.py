@@ -166,7 +166,7 @@ def url_sign_seeds():
     # exchange sort swaps; these once took minutes.
     out.append(b"\x00" + b"a=" * 500)
     key = lambda v: bytes([97 + v // 676, 97 + v // 26 % 26, 97 + v % 26])
-    out.append(b"\x00" + b"".join(key(i) + b"=" for i in range(399, -1, -1)))
+    out.append(b"\x00" + b"".join(key(i) + b"=" for i in range(299, -1, -1)))
     return out
 
 

@@ -10,6 +10,7 @@
 //    such round the form is stable: reading the second serialisation gives
 //    the same bundle (numbers up to six decimals), provided all numbers are
 //    finite (the printers write no readable text for the others);
+//  - every getter on every key gives the entry's value or the default;
 //  - copies (constructor, assignment) are equal to their source;
 //  - both JSON readers accept any parsed tree without harm.
 #include <cstdint>
@@ -56,6 +57,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                "a refused text left %d entries", b.GetSize());
   }
   if (r == 1) {
+    // Every getter on every key, of the entry's type or not.
+    CVArray<CVString, CVString&> keys;
+    b.GetKeys(keys);
+    FUZZ_CHECK(keys.GetSize() == b.GetSize(), "%d keys for %d entries", keys.GetSize(),
+               b.GetSize());
+    for (int i = 0; i < keys.GetSize(); ++i) {
+      const CVString& k = keys[i];
+      const int type = b.GetType(k);
+      FUZZ_CHECK(b.ContainsKey(k) && type >= CVBundle::kBool && type <= CVBundle::kBundleArray,
+                 "key of type %d", type);
+      (void)b.GetBool(k);
+      (void)b.GetInt(k);
+      (void)b.GetFloat(k);
+      (void)b.GetHandle(k);
+      FUZZ_CHECK((b.GetString(k) != nullptr) == (type == CVBundle::kString), "GetString");
+      FUZZ_CHECK((b.GetBundle(k) != nullptr) == (type == CVBundle::kBundle), "GetBundle");
+      FUZZ_CHECK((b.GetDoubleArray(k) != nullptr) == (type == CVBundle::kDoubleArray),
+                 "GetDoubleArray");
+      FUZZ_CHECK((b.GetStringArray(k) != nullptr) == (type == CVBundle::kStringArray),
+                 "GetStringArray");
+      FUZZ_CHECK((b.GetBundleArray(k) != nullptr) == (type == CVBundle::kBundleArray),
+                 "GetBundleArray");
+      if (type != CVBundle::kNumber) {
+        FUZZ_CHECK(b.GetDouble(k) == 0.0 && b.GetHandle(k) == nullptr, "default of a getter");
+      }
+    }
     CVBundle copy(b);
     FUZZ_CHECK(SameBundle(b, copy, true), "copy differs");
     CVBundle assigned;

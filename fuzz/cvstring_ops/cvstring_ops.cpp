@@ -27,6 +27,8 @@ using Model = std::u16string;
 
 namespace {
 
+constexpr size_t kMaxUnits = 1024;
+
 const char16_t kAlphabet[] = {u'a', u'b', u' ', u'A', u'Z', u'_', 0x4E2D, 0xFFFF, 0xD800, 0x00E9};
 
 char16_t PickUnit(FuzzedDataProvider& in, bool allowZero) {
@@ -351,6 +353,32 @@ void Step(FuzzedDataProvider& in, CVString& s, Model& m, CVString& o, Model& om)
       if (!t.empty() && HasStorage(s)) {
         FUZZ_CHECK((s.CompareNoCase(P(t)) == 0) == (lm == lt), "CompareNoCase(text)");
       }
+      Model lom = om;
+      for (char16_t& u : lom) if (u >= u'A' && u <= u'Z') u = u - u'A' + u'a';
+      const int nc = s.CompareNoCase(o);
+      if (m.empty() || om.empty()) {
+        FUZZ_CHECK(Sign(nc) == (m.empty() ? (om.empty() ? 0 : -1) : 1), "CompareNoCase(CVString) %d",
+                   nc);
+      } else {
+        FUZZ_CHECK((nc == 0) == (lm == lom), "CompareNoCase(CVString) %d", nc);
+      }
+      // The 8-bit forms with ASCII text (code page 0 maps it unit for unit).
+      std::string a = in.ConsumeRandomLengthString(6);
+      for (char& c : a) c = static_cast<char>((c & 0x7f) == 0 ? 'a' : (c & 0x7f));
+      const Model am(a.begin(), a.end());
+      if (am.empty()) want = m.empty() ? 0 : 1;
+      else if (!HasStorage(s)) want = 1;
+      else want = ModelCompare(m, am);
+      FUZZ_CHECK(Sign(s.Compare(a.c_str())) == want, "Compare(8-bit) %d, want %d",
+                 s.Compare(a.c_str()), want);
+      const int start = PickIndex(in, m);
+      int fwant = -1;  // an empty 8-bit text converts to no text at all
+      if (!am.empty() && !m.empty() && start < static_cast<int>(m.size())) {
+        const size_t k = m.find(am, static_cast<size_t>(std::max(start, 0)));
+        fwant = k == Model::npos ? -1 : static_cast<int>(k);
+      }
+      FUZZ_CHECK(s.Find(a.c_str(), start) == fwant, "Find(8-bit, %d) = %d, want %d", start,
+                 s.Find(a.c_str(), start), fwant);
       Verify(s, m, "Compare");
       break;
     }
@@ -408,6 +436,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CVString a, b;
   Model ma, mb;
   for (int steps = 0; steps < 64 && in.remaining_bytes() > 0; ++steps) {
+    // Appending a string to itself doubles it: keep both short, so that a
+    // step (at most eight times longer through Replace) stays cheap.
+    if (ma.size() > kMaxUnits) {
+      a = a.Left(static_cast<int>(kMaxUnits));
+      ma.resize(kMaxUnits);
+    }
+    if (mb.size() > kMaxUnits) {
+      b = b.Left(static_cast<int>(kMaxUnits));
+      mb.resize(kMaxUnits);
+    }
     if (in.ConsumeBool()) {
       Step(in, a, ma, b, mb);
     } else {

@@ -102,7 +102,9 @@ CVString Digest(const CVString& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 1) return 0;
+  // Without '&' the sorted text grows with the square of the input (each
+  // value is the rest of the text); longer inputs only cost time.
+  if (size < 1 || size > 1536) return 0;
   const bool wide = data[0] & 1;
   const bool withKey = data[0] & 2;
   ++data;
