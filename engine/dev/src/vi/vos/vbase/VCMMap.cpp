@@ -340,6 +340,51 @@ int WideToUtf8(const unsigned short* src, int srcUnits, unsigned char* dst, int 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // Little-endian: the bytes of a sequence, first byte lowest, go out as
     // one 32-bit store.
+#if defined(__SSE2__)
+    // Eight units at a time: the sequences of all eight are formed side by
+    // side (two vectors of four 32-bit lanes) and their lengths selected by
+    // compare masks; only the stores, each at the end of the one before,
+    // remain per unit. The last store of a block ends at most 24 bytes past
+    // `out`.
+    {
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i low6 = _mm_set1_epi32(0x3F);
+      const __m128i max1 = _mm_set1_epi32(0x7F);
+      const __m128i max2 = _mm_set1_epi32(0x7FF);
+      const __m128i lead2 = _mm_set1_epi32(0x80C0);
+      const __m128i lead3 = _mm_set1_epi32(0x8080E0);
+      const __m128i one = _mm_set1_epi32(1);
+      alignas(16) uint32_t seq[8];
+      alignas(16) int32_t len[8];
+      while (srcUnits - i >= 8 && dstBytes - out >= 32) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)) != 0) break;  // a 0 unit ends it
+        for (int h = 0; h < 2; ++h) {
+          const __m128i u = h == 0 ? _mm_unpacklo_epi16(v, zero) : _mm_unpackhi_epi16(v, zero);
+          const __m128i b0 = _mm_and_si128(u, low6);                     // last 6 bits
+          const __m128i b6 = _mm_and_si128(_mm_srli_epi32(u, 6), low6);  // the 6 above
+          const __m128i two =
+              _mm_or_si128(lead2, _mm_or_si128(_mm_srli_epi32(u, 6), _mm_slli_epi32(b0, 8)));
+          const __m128i three = _mm_or_si128(
+              lead3, _mm_or_si128(_mm_srli_epi32(u, 12),
+                                  _mm_or_si128(_mm_slli_epi32(b6, 8), _mm_slli_epi32(b0, 16))));
+          const __m128i m2 = _mm_cmpgt_epi32(u, max1);  // two bytes or more
+          const __m128i m3 = _mm_cmpgt_epi32(u, max2);  // three bytes
+          const __m128i bytes = _mm_or_si128(
+              _mm_andnot_si128(m2, u),
+              _mm_or_si128(_mm_and_si128(_mm_andnot_si128(m3, m2), two), _mm_and_si128(m3, three)));
+          _mm_store_si128(reinterpret_cast<__m128i*>(seq + 4 * h), bytes);
+          _mm_store_si128(reinterpret_cast<__m128i*>(len + 4 * h),
+                          _mm_sub_epi32(_mm_sub_epi32(one, m2), m3));
+        }
+        for (int k = 0; k < 8; ++k) {
+          std::memcpy(dst + out, &seq[k], 4);
+          out += len[k];
+        }
+        i += 8;
+      }
+    }
+#endif
     for (; i < srcUnits && dstBytes - out >= 4; ++i) {
       const uint32_t u = src[i];
       if (u == 0) return out;
