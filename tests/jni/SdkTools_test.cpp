@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <string>
@@ -133,9 +134,16 @@ TEST(TokenClock, SetClockReturnsThePreviousOne) {
 }
 
 TEST(TokenClock, WallClockIsMillisecondsSince1970) {
-  const long long before = static_cast<long long>(std::time(nullptr)) * 1000;
+  // std::time may read a coarser clock than the millisecond one, so the
+  // bounds come from the same kind of clock, with a second of slack.
+  const auto nowMs = [] {
+    return static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                      std::chrono::system_clock::now().time_since_epoch())
+                                      .count());
+  };
+  const long long before = nowMs() - 1000;
   const long long ms = token_internal::WallClockMs();
-  const long long after = static_cast<long long>(std::time(nullptr)) * 1000 + 999;
+  const long long after = nowMs() + 1000;
   EXPECT_GE(ms, before);
   EXPECT_LE(ms, after);
 }

@@ -12,6 +12,7 @@
 
 #include "VBundleInternal.h"
 #include "vi/vos/VMem.h"
+#include "vi/vos/vbase/VTruncate.h"
 
 namespace _mirvo_vi {
 
@@ -156,10 +157,7 @@ void CopyEntries(const CVBundleTable& from, CVBundleTable& to) {
 }
 
 // The x86 conversion result for values outside the int range.
-int TruncateToInt(double v) {
-  if (!(v > -2147483649.0 && v < 2147483648.0)) return INT_MIN;
-  return static_cast<int>(v);
-}
+int TruncateToInt(double v) { return vbase_internal::TruncToInt32(v); }
 
 }  // namespace
 

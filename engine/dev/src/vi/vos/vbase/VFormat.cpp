@@ -218,21 +218,21 @@ void FormatCore(Sink& sink, const unsigned short* fmt, va_list args) {
       }
       case 'f': {
         const double value = va_arg(args, double);
-        char spec[40];
+        char conversion[40];
         if (width == -1 && precision == -1) {
-          std::snprintf(spec, sizeof spec, "%%lf");
+          std::snprintf(conversion, sizeof conversion, "%%lf");
         } else if (precision == -1) {
-          std::snprintf(spec, sizeof spec, "%%%df", width);
+          std::snprintf(conversion, sizeof conversion, "%%%df", width);
         } else if (width == -1) {
-          std::snprintf(spec, sizeof spec, "%%.%df", precision);
+          std::snprintf(conversion, sizeof conversion, "%%.%df", precision);
         } else {
-          std::snprintf(spec, sizeof spec, "%%%d.%df", width, precision);
+          std::snprintf(conversion, sizeof conversion, "%%%d.%df", width, precision);
         }
         char text[64];
         std::memset(text, 0, sizeof text);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-        std::snprintf(text, sizeof text, spec, value);
+        std::snprintf(text, sizeof text, conversion, value);
 #pragma GCC diagnostic pop
         for (const char* c = text; *c != 0; ++c) sink.Put(static_cast<unsigned char>(*c));
         continue;

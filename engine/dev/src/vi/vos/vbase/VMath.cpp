@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "vi/vos/vbase/VTruncate.h"
+
 namespace _mirvo_vi {
 
 // Constant-initialised (constexpr constructors): no code runs at load.
@@ -57,15 +59,10 @@ Vector3 Perpendicular(const Vector3& v) {
   return perp;
 }
 
-// float -> int32 truncation with the x86 result for values out of range
-// ("integer indefinite"), without undefined behaviour.
-inline int32_t TruncToInt32(float v) {
-  if (v > -2147483904.0f && v < 2147483648.0f) return static_cast<int32_t>(v);
-  return INT32_MIN;
-}
-
+// The float product widens to double exactly, so the shared double form
+// truncates it as the float conversion would.
 inline unsigned int ChannelByte(float c) {
-  return static_cast<uint32_t>(TruncToInt32(c * 255.0f)) & 0xFFu;
+  return static_cast<uint32_t>(vbase_internal::TruncToInt32(c * 255.0f)) & 0xFFu;
 }
 inline float ByteChannel(unsigned int word, int shift) {
   return static_cast<float>((word >> shift) & 0xFFu) / 255.0f;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "vi/vos/vbase/VTruncate.h"
+
 namespace _mirvo_vi {
 
 namespace {
@@ -308,19 +310,7 @@ inline float Cross(double ux, double uy, double vx, double vy) {
   return static_cast<float>(ux * vy - uy * vx);
 }
 
-// Truncation toward zero as the x86 conversion instruction does it: values
-// outside the 32-bit range (and NaN) give the "integer indefinite" 0x80000000
-// instead of undefined behaviour.
-inline int32_t TruncToInt32(double v) {
-  if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int32_t>(v);
-  return INT32_MIN;
-}
-
-// Truncation to an unsigned 32-bit value through 64 bits (wraps modulo 2^32).
-inline uint32_t TruncToUint32(double v) {
-  if (v > -9.2e18 && v < 9.2e18) return static_cast<uint32_t>(static_cast<int64_t>(v));
-  return 0;
-}
+using vbase_internal::TruncToInt32;
 
 template <typename T>
 inline T Max(T a, T b) { return a > b ? a : b; }
@@ -373,7 +363,7 @@ unsigned int PointDistance(_VPoint& a, _VPoint& b) {
   const double dx = a.x * 1e-5 - b.x * 1e-5;
   const double dy = a.y * 1e-5 - b.y * 1e-5;
   const double d = std::sqrt(dx * dx + dy * dy);
-  return TruncToUint32(d * 100000);
+  return vbase_internal::TruncToUint32Wrapping(d * 100000, 0);
 }
 
 }  // namespace _mirvo_vi

@@ -6,6 +6,7 @@
 #include "cJSONInternal.h"
 #include "vi/com/util/json/cJSON.h"
 #include "vi/vos/VMem.h"
+#include "vi/vos/vbase/VTruncate.h"
 
 namespace _mirvo_vi {
 
@@ -41,11 +42,7 @@ void ReleaseItem(cJSON* item) {
   CVMem::Deallocate(item);
 }
 
-int TruncateToInt(double v) {
-  // Written so that NaN fails the range test too.
-  if (!(v > -2147483649.0 && v < 2147483648.0)) return INT_MIN;
-  return static_cast<int>(v);
-}
+int TruncateToInt(double v) { return vbase_internal::TruncToInt32(v); }
 
 }  // namespace json_internal
 

@@ -7,6 +7,7 @@
 
 #include "vi/com/util/spatial/CoordSys.h"
 #include "vi/com/util/spatial/CoordSysInternal.h"
+#include "vi/vos/vbase/VTruncate.h"
 
 namespace _mirvo_vi {
 namespace {
@@ -34,10 +35,7 @@ constexpr double kMvDegToRad = 0.0174532925194;
 // Truncation toward zero into a signed 32-bit count, defined for every
 // input: out-of-range values and NaN give INT32_MIN, the value the x86
 // conversion instruction produces.
-int32_t truncate_i32(double v) {
-  if (!(v > -2147483649.0 && v < 2147483648.0)) return INT32_MIN;
-  return static_cast<int32_t>(v);
-}
+int32_t truncate_i32(double v) { return vbase_internal::TruncToInt32(v); }
 
 // truncate_i32(v / kTwoPi) for v >= 0 (or NaN), mostly without the
 // division: the product with the reciprocal differs from the quotient by a
@@ -64,8 +62,7 @@ double sqrt_abs(double x) { return std::sqrt(std::sqrt(x * x)); }
 uint32_t shift_units(double degrees) {
   const double v = degrees * kShiftUnitsPerDegree;
   // Truncate through 64 bits and keep the low 32 (modulo 2^32).
-  if (!(v > -9223372036854775808.0 && v < 9223372036854775808.0)) return 0x80000000u;
-  return static_cast<uint32_t>(static_cast<int64_t>(v));
+  return vbase_internal::TruncToUint32Wrapping(v, 0x80000000u);
 }
 
 double taylor_sin(double a) {

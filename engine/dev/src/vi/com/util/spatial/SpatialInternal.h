@@ -4,16 +4,15 @@
 
 #include <cstdint>
 
+#include "vi/vos/vbase/VTruncate.h"
+
 namespace _mirvo_vi {
 namespace spatial_internal {
 
 /// Double -> int32 truncated toward zero. Values outside the int32 range and
 /// NaN give INT32_MIN, the result the x86 conversion instruction produces, so
 /// garbage input stays defined behaviour.
-inline int32_t TruncToInt32(double v) {
-  if (v > -2147483649.0 && v < 2147483648.0) return static_cast<int32_t>(v);
-  return INT32_MIN;
-}
+using vbase_internal::TruncToInt32;
 
 }  // namespace spatial_internal
 }  // namespace _mirvo_vi
