@@ -247,6 +247,61 @@ TEST_F(CVCMMapTest, UnicodeToUtf8Raw) {
   EXPECT_EQ(CVCMMap::UnicodeToUtf8(zhong.data(), 0, nullptr, 0), 0);
 }
 
+// Long texts go through the eight-units-at-a-time path: every class of unit
+// (1, 2 and 3 bytes, surrogates one by one) at every position of a block,
+// a 0 unit ending the text inside a block, and a buffer one byte short.
+TEST_F(CVCMMapTest, UnicodeToUtf8LongMixedText) {
+  const unsigned short kinds[] = {'a', 0x7F, 0x80, 0x7FF, 0x800, 0x4E2D, 0xD83D, 0xDE00, 0xFFFF};
+  auto encode = [](const Units& text, size_t n) {
+    std::string out;
+    for (size_t i = 0; i < n && text[i] != 0; ++i) {
+      const unsigned int u = text[i];
+      if (u < 0x80) {
+        out += static_cast<char>(u);
+      } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | u >> 6);
+        out += static_cast<char>(0x80 | (u & 0x3F));
+      } else {
+        out += static_cast<char>(0xE0 | u >> 12);
+        out += static_cast<char>(0x80 | (u >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+      }
+    }
+    return out;
+  };
+  unsigned int seed = 12345;
+  for (int len : {8, 9, 16, 31, 64, 100}) {
+    for (int zeroAt = -1; zeroAt < len; zeroAt += 7) {
+      SCOPED_TRACE(testing::Message() << "length " << len << ", 0 at " << zeroAt);
+      Units text(static_cast<size_t>(len) + 1, 0);
+      for (int i = 0; i < len; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        text[static_cast<size_t>(i)] = kinds[(seed >> 16) % (sizeof kinds / sizeof kinds[0])];
+      }
+      if (zeroAt >= 0) text[static_cast<size_t>(zeroAt)] = 0;
+      if (text[0] == 0) continue;  // an empty text gives 0, tested above
+      const std::string want = encode(text, static_cast<size_t>(len));
+      const int need = static_cast<int>(want.size());
+      EXPECT_EQ(CVCMMap::UnicodeToUtf8(text.data(), static_cast<unsigned>(len), nullptr, 0), need);
+      // Exact room, then room to spare: only the result's bytes change.
+      for (int extra : {0, 16}) {
+        std::vector<char> buf(static_cast<size_t>(need + extra), 'x');
+        EXPECT_EQ(CVCMMap::UnicodeToUtf8(text.data(), static_cast<unsigned>(len), buf.data(),
+                                         need + extra),
+                  need);
+        EXPECT_EQ(std::string(buf.begin(), buf.begin() + need), want);
+        EXPECT_EQ(std::string(buf.begin() + need, buf.end()),
+                  std::string(static_cast<size_t>(extra), 'x'));
+      }
+      std::vector<char> shortBuf(static_cast<size_t>(need), 'x');
+      EXPECT_EQ(CVCMMap::UnicodeToUtf8(text.data(), static_cast<unsigned>(len), shortBuf.data(),
+                                       need - 1),
+                0);
+      EXPECT_EQ(shortBuf, std::vector<char>(static_cast<size_t>(need), 'x'));
+    }
+  }
+}
+
 TEST_F(CVCMMapTest, Utf8ToUnicodeRaw) {
   std::vector<char> abcdef = {'a', 'b', 'c', 'd', 'e', 'f'};
   Units four(4, 0xAAAA);
