@@ -405,37 +405,37 @@ _VDPoint OutsideFirstEdge(const double* xs, const double* ys, double metres) {
   return _VDPoint{mid.x + lo * nx, mid.y + lo * ny};
 }
 
-TEST(FadeTest, WgsToGcjFadesOverTwentyKilometres) {
+// Both forward converters fade the full shift linearly over their border
+// width outside the ring: 20 km for WGS84 -> GCJ-02, 40 km for GCJ-02 -> MV-09.
+TEST(FadeTest, ForwardConvertersFadeOverTheirBorderWidth) {
+  struct Converter {
+    const char* name;
+    const double* ring_lng;
+    const double* ring_lat;
+    const double* box_lng;
+    const double* box_lat;
+    CoordTransform shift;
+    CoordTransform convert;
+  };
+  const Converter wgs = {"wgsll_to_gcjll", region::wgs_ring_lng, region::wgs_ring_lat,
+                         region::wgs_box_lng, region::wgs_box_lat, gcj_shift, wgsll_to_gcjll};
+  const Converter gcj = {"gcjll_to_mvll", region::gcj_ring_lng, region::gcj_ring_lat,
+                         region::gcj_box_lng, region::gcj_box_lat, mv_encrypt, gcjll_to_mvll};
   const struct {
+    const Converter* converter;
     double metres, weight;
-  } cases[] = {{5000.0, 0.75}, {15000.0, 0.25}, {20000.0, 0.0}, {25000.0, 0.0}};
+  } cases[] = {
+      {&wgs, 5000.0, 0.75},  {&wgs, 15000.0, 0.25}, {&wgs, 20000.0, 0.0}, {&wgs, 25000.0, 0.0},
+      {&gcj, 5000.0, 0.875}, {&gcj, 20000.0, 0.5},  {&gcj, 40000.0, 0.0}, {&gcj, 45000.0, 0.0},
+  };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.metres);
-    const _VDPoint p = OutsideFirstEdge(region::wgs_ring_lng, region::wgs_ring_lat, c.metres);
-    ASSERT_FALSE(point_in_ring(p, region::wgs_ring_lng, region::wgs_ring_lat, 95));
-    ASSERT_FALSE(is_in_china(p, region::wgs_box_lng, region::wgs_box_lat, 158));
-    const _VDPoint shifted = Apply(gcj_shift, p);
-    const _VDPoint out = Apply(wgsll_to_gcjll, p);
-    EXPECT_NEAR(out.x - p.x, (shifted.x - p.x) * c.weight, 1e-9);
-    EXPECT_NEAR(out.y - p.y, (shifted.y - p.y) * c.weight, 1e-9);
-    if (c.weight == 0.0) {
-      EXPECT_EQ(out.x, p.x);
-      EXPECT_EQ(out.y, p.y);
-    }
-  }
-}
-
-TEST(FadeTest, GcjToMvFadesOverFortyKilometres) {
-  const struct {
-    double metres, weight;
-  } cases[] = {{5000.0, 0.875}, {20000.0, 0.5}, {40000.0, 0.0}, {45000.0, 0.0}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.metres);
-    const _VDPoint p = OutsideFirstEdge(region::gcj_ring_lng, region::gcj_ring_lat, c.metres);
-    ASSERT_FALSE(point_in_ring(p, region::gcj_ring_lng, region::gcj_ring_lat, 95));
-    ASSERT_FALSE(is_in_china(p, region::gcj_box_lng, region::gcj_box_lat, 158));
-    const _VDPoint shifted = Apply(mv_encrypt, p);
-    const _VDPoint out = Apply(gcjll_to_mvll, p);
+    const Converter& k = *c.converter;
+    SCOPED_TRACE(testing::Message() << k.name << " at " << c.metres << " m");
+    const _VDPoint p = OutsideFirstEdge(k.ring_lng, k.ring_lat, c.metres);
+    ASSERT_FALSE(point_in_ring(p, k.ring_lng, k.ring_lat, 95));
+    ASSERT_FALSE(is_in_china(p, k.box_lng, k.box_lat, 158));
+    const _VDPoint shifted = Apply(k.shift, p);
+    const _VDPoint out = Apply(k.convert, p);
     EXPECT_NEAR(out.x - p.x, (shifted.x - p.x) * c.weight, 1e-9);
     EXPECT_NEAR(out.y - p.y, (shifted.y - p.y) * c.weight, 1e-9);
     if (c.weight == 0.0) {
