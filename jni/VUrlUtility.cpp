@@ -49,8 +49,9 @@ char* ToCodePage0(const CVString& s, int& bytes) {
   return buf;
 }
 
-// Steps 3 and 4 of a signature: MD5 of the code page 0 bytes of `text`;
-// 1 and the 32 lowercase hex characters in `out`, else 0 (out unchanged).
+// The digest every signer ends with, taken over the sorted parameters with
+// the key appended: MD5 of the code page 0 bytes of `text`; 1 and the 32
+// lowercase hex characters in `out`, else 0 (out unchanged).
 int DigestInto(const CVString& text, CVString& out) {
   int bytes = 0;
   char* buf = ToCodePage0(text, bytes);

@@ -200,7 +200,7 @@ TEST(SdkCoordinate, EncryptExDispatchesOnTheTypeNameWithoutCase) {
 }
 
 TEST(SdkCoordinate, EncryptExOfAnyOtherTypeIsTheOrigin) {
-  const char* types[] = {"mv09ll", "MV09LL", "", "wgs", "gcj02 ", "bd09ll", "wgs84x"};
+  const char* types[] = {"mv09ll", "MV09LL", "", "wgs", "gcj02 ", "xy99ll", "wgs84x"};
   for (const char* type : types) {
     SCOPED_TRACE(type);
     const _VDPoint p = SDK_Coordinate_encryptEx(116.404f, 39.915f, CVString(type));

@@ -1,4 +1,4 @@
-// Plain records shared by every subsystem: integer and double points, the
+// Plain records shared across the library: integer and double points, the
 // bounding rectangle and the segment. Copied bitwise; fields in ABI order.
 // Value types without state: thread-compatible.
 #ifndef TESSEL_VI_VOS_VBASETYPE_H

@@ -24,8 +24,8 @@ import tessel.probe.NativeProbe;
  * geometry strings decoded into the caller's Bundle and the request token.
  */
 class JNIToolsEntryTest {
-    // The worked example of the codec: rectangle (1000, 1990, 1010, 2000), one
-    // part (1000, 2000) -> (1010, 1990).
+    // A one-part polyline in the geometry-string form: rectangle
+    // (1000, 1990, 1010, 2000), points (1000, 2000) -> (1010, 1990).
     private static final String POLYLINE =
         ".=oPAAAAGfAAAA;|.=yPAAAAQfAAAA;|-=oPAAAAQfAAAAKAAAKAAg;";
 
@@ -132,7 +132,7 @@ class JNIToolsEntryTest {
 
     @Test
     void encryptExMv09llUnknownOrNullTypeWritesTheOrigin() {
-        for (String type : new String[] {"mv09ll", null, "", "bd09ll"}) {
+        for (String type : new String[] {"mv09ll", null, "", "xy99ll"}) {
             Bundle b = new Bundle();
             assertEquals(1, JNITools.CoordinateEncryptEx(116.404f, 39.915f, type, b), String.valueOf(type));
             assertEquals(0.0, b.getDouble("x", -1.0));

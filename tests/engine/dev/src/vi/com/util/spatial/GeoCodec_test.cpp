@@ -43,7 +43,7 @@ class ExactText {
 
 const char kLine[] = ".=oPAAAAGfAAAA;|.=yPAAAAQfAAAA;|-=oPAAAAQfAAAAKAAAKAAg;";
 
-TEST(GeoCodecTest, WorkedPolylineBothWays) {
+TEST(GeoCodecTest, OnePartPolylineBothWays) {
   CComplexPt g = MakeGeometry(2, {{{1000, 2000}, {1010, 1990}}}, tagMBR{1000, 1990, 1010, 2000});
   CVString out;
   EXPECT_EQ(g.ComplexPtToJson(&out), 55);
