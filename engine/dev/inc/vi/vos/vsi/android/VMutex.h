@@ -22,8 +22,9 @@ class VI_EXPORT CVMutex {
   /// success, else the platform's error number.
   int Create(const unsigned short* name, int bRecursive);
   /// Tries to take the mutex, retrying every 10 ms: `timeout` / 10 + 1
-  /// attempts in all, without end for 0xFFFFFFFF. Returns 1 when obtained,
-  /// 0 when the budget ran out or the mutex was never created.
+  /// attempts in all, without end for 0xFFFFFFFF. The budget is signed: a
+  /// timeout from 0x80000000 to 0xFFFFFFFE allows one attempt. Returns 1
+  /// when obtained, 0 when the budget ran out or the mutex was never created.
   int Lock(unsigned int timeout);
   /// REQUIRES: held by the calling thread. Returns 1.
   int Unlock();

@@ -77,7 +77,11 @@ int CVMutex::Lock(unsigned int timeout) {
     while (pthread_mutex_trylock(m) != 0) SleepMs(kPollMs);
     return 1;
   }
-  int budget = static_cast<int>(timeout);
+  // The budget is the timeout read as a signed 32-bit value, so a timeout of
+  // 0x80000000 or more counts as negative and allows one attempt. It is kept
+  // in 64 bits: subtracting the poll step from the most negative 32-bit
+  // values (0x80000000-0x80000009) would overflow an int.
+  long long budget = static_cast<int32_t>(timeout);
   for (;;) {
     if (pthread_mutex_trylock(m) == 0) return 1;
     budget -= kPollMs;

@@ -106,6 +106,33 @@ TEST(CVMutexTest, TimeoutBelowTenIsOneAttemptWithoutSleeping) {
   }
 }
 
+// The budget is the timeout as a signed 32-bit value: every timeout from
+// 2^31 up to 0xFFFFFFFE is negative and allows one attempt, including the
+// ten most negative ones, where subtracting the poll step from a 32-bit
+// budget would overflow.
+TEST(CVMutexTest, TimeoutWithTopBitSetIsOneAttempt) {
+  CVMutex m;
+  ASSERT_EQ(m.Create(nullptr, 0), 0);
+  HeldElsewhere held(m);
+  for (unsigned timeout : {0x80000000u, 0x80000001u, 0x80000005u, 0x80000009u, 0x8000000Au,
+                           0x8000000Bu, 0xC0000000u, 0xFFFFFFF6u, 0xFFFFFFFEu}) {
+    SCOPED_TRACE(testing::Message() << std::hex << timeout);
+    PauseCounter counter;
+    EXPECT_EQ(m.Lock(timeout), 0);
+    EXPECT_EQ(counter.pauses(), 0);
+  }
+}
+
+TEST(CVMutexTest, TimeoutWithTopBitSetTakesAFreeMutex) {
+  CVMutex m;
+  ASSERT_EQ(m.Create(nullptr, 0), 0);
+  for (unsigned timeout : {0x80000000u, 0x80000009u, 0xFFFFFFFEu}) {
+    SCOPED_TRACE(testing::Message() << std::hex << timeout);
+    EXPECT_EQ(m.Lock(timeout), 1);
+    EXPECT_EQ(m.Unlock(), 1);
+  }
+}
+
 TEST(CVMutexTest, TimeoutMakesTenthPlusOneAttempts) {
   CVMutex m;
   ASSERT_EQ(m.Create(nullptr, 0), 0);
