@@ -5,8 +5,11 @@
 //
 // All operations are static and share one file, one recursive mutex and two
 // switches. Log is thread-safe: each line is written under the mutex, so
-// lines never interleave. InitFilePath and UnInitFilePath are
-// thread-hostile: call them while no other thread logs.
+// lines never interleave. Opening and closing take the same mutex, so
+// UnInitFilePath, a later InitFilePath and destroying a CVLog may run while
+// other threads log (a close drops only the lines logged after it). The
+// first InitFilePath of the process creates the mutex: call it before any
+// other thread logs.
 #ifndef TESSEL_VI_VOS_VSI_ANDROID_VLOG_H
 #define TESSEL_VI_VOS_VSI_ANDROID_VLOG_H
 

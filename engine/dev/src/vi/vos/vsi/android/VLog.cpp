@@ -1,10 +1,15 @@
 // CVLog: one shared CVFile guarded by one recursive CVMutex.
 //
-// Formatting and the Android echo happen outside the mutex; seek, prefix,
-// message, CR LF and flush happen under it, so each line is whole in the file
-// and lines appear in the order of their time stamps. Messages of up to 511
-// formatted bytes use a stack buffer; longer ones a heap buffer of exactly
-// their size plus the terminator.
+// Formatting and the Android echo happen outside the mutex; the open check,
+// seek, prefix, message, CR LF and flush happen under it, so each line is
+// whole in the file and lines appear in the order of their time stamps.
+// Opening and closing the file (InitFilePath, UnInitFilePath, ~CVLog) take
+// the same mutex, so a close that races with logging only drops the lines
+// that come after it. The mutex is created by the first successful
+// InitFilePath and then kept for the life of the process: re-creating it
+// while a logging thread holds it would destroy a locked mutex. Messages of
+// up to 511 formatted bytes use a stack buffer; longer ones a heap buffer of
+// exactly their size plus the terminator.
 #include "vi/vos/vsi/android/VLog.h"
 
 #include <atomic>
@@ -31,8 +36,8 @@ constexpr unsigned int kInfinite = 0xFFFFFFFFu;
 
 // Process-wide log state: created at load, destroyed at unload (the file's
 // destructor closes it).
-CVFile g_logFile;    // opened by InitFilePath; written under g_logMutex
-CVMutex g_logMutex;  // recursive; (re)initialised by InitFilePath
+CVMutex g_logMutex;  // recursive; created by the first successful InitFilePath
+CVFile g_logFile;    // opened, written and closed only under g_logMutex
 std::atomic<int> g_openLog{0};
 std::atomic<int> g_echo{0};  // 1: echo to the Android log
 std::atomic<VLogClockForTesting> g_clock{nullptr};
@@ -46,11 +51,34 @@ void ReadClocks(tagVTimeStamp* stamp, tagVTime* local) {
   VTime_GetCurrentTime(local);
 }
 
+// Holds the log mutex for one scope. Before the first InitFilePath there is
+// no mutex (and no open file): locked() is then false.
+class LogLock {
+ public:
+  LogLock() : locked_(g_logMutex.Lock(kInfinite) == 1) {}
+  ~LogLock() {
+    if (locked_) g_logMutex.Unlock();
+  }
+  LogLock(const LogLock&) = delete;
+  LogLock& operator=(const LogLock&) = delete;
+  bool locked() const { return locked_; }
+
+ private:
+  const bool locked_;
+};
+
+// Closes the log file if it is open, under the log mutex.
+void CloseFile() {
+  LogLock hold;
+  if (hold.locked()) g_logFile.Close();
+}
+
 // Appends one line to the log file: prefix, `text`, CR LF, then a flush.
 // A short write skips the remaining pieces and the flush.
 void WriteLine(const char* text) {
-  if (text == nullptr || g_logFile.IsOpened() == 0) return;
-  g_logMutex.Lock(kInfinite);
+  if (text == nullptr) return;
+  LogLock hold;
+  if (!hold.locked() || g_logFile.IsOpened() == 0) return;
   g_logFile.SeekToEnd();
   tagVTimeStamp stamp = {0, 0};
   tagVTime local;
@@ -69,7 +97,6 @@ void WriteLine(const char* text) {
       g_logFile.Write(text, textLen) == textLen && g_logFile.Write("\r\n", 2) == 2) {
     g_logFile.Flush();
   }
-  g_logMutex.Unlock();
 }
 
 // Echo, format and write one accepted message.
@@ -117,17 +144,23 @@ void SetVLogClockForTesting(VLogClockForTesting clock) {
   g_clock.store(clock, std::memory_order_release);
 }
 
-CVLog::~CVLog() { g_logFile.Close(); }
+CVLog::~CVLog() { CloseFile(); }
 
 int CVLog::InitFilePath(const CVString& path) {
-  if (g_logFile.IsOpened() != 0) return 0;
+  if (g_logMutex.GetHandle() == 0) {
+    // First open: no thread logs yet (the calling order puts InitFilePath
+    // first), so the mutex can be made before anything else touches it. Made
+    // before the file is opened, so the file is never open without it.
+    static const unsigned short kMutexName[] = {'L', 'o', 'g', 'F', 'i', 'l', 'e', 'M',
+                                                'u', 't', 'e', 'x', 0};
+    if (g_logMutex.Create(kMutexName, 1) != 0) return 0;
+  }
+  LogLock hold;
+  if (!hold.locked() || g_logFile.IsOpened() != 0) return 0;
   if (g_logFile.Open(path, VFILE_MODE_READWRITE) == 0 &&
       g_logFile.Open(path, VFILE_MODE_READWRITE | VFILE_MODE_CREATE) == 0) {
     return 0;
   }
-  static const unsigned short kMutexName[] = {'L', 'o', 'g', 'F', 'i', 'l', 'e', 'M',
-                                              'u', 't', 'e', 'x', 0};
-  g_logMutex.Create(kMutexName, 1);
   return 1;
 }
 
@@ -137,7 +170,7 @@ void CVLog::SetOpenLog(int value) {
 }
 
 int CVLog::UnInitFilePath() {
-  g_logFile.Close();
+  CloseFile();
   return 1;
 }
 
