@@ -29,8 +29,6 @@ elseif(TESSEL_LANE STREQUAL "fuzz")
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
                       -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=address,undefined)
-  # Reserved ABI fields are never read; clang alone warns about them.
-  add_compile_options(-Wno-unused-private-field)
   set(TESSEL_ABI "host")
 elseif(TESSEL_LANE STREQUAL "tsan")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)

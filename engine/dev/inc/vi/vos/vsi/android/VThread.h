@@ -69,7 +69,9 @@ class VI_EXPORT CVThread {
   CVThread& operator=(const CVThread&) = delete;
 
   void* m_hThread;     // thread record (counted block), null while none is held
-  int m_nReserved;     // always 0
+  // Part of the fixed layout: always 0 and never read, hence maybe_unused
+  // (clang's -Wunused-private-field).
+  [[maybe_unused]] int m_nReserved;
   int m_nStackSize;    // bytes for the next CreateThread, 0 = platform default
 };
 
