@@ -1,16 +1,12 @@
 #include "CoordSystems.h"
 
-#include <cmath>
-
+#include "Inverse.h"
 #include "vi/com/util/spatial/CoordSys.h"
 
 namespace tessel_tool {
 namespace {
 
 using _mirvo_vi::_VDPoint;
-
-constexpr int kInverseSteps = 30;
-constexpr double kInverseTolerance = 1e-7;  // degree
 
 _VDPoint WgsToGcj(const _VDPoint& p) {
   _VDPoint out = {0.0, 0.0};
@@ -69,26 +65,6 @@ bool ParseCoordSystem(std::string_view name, CoordSystem* out) {
 const char* CoordSystemName(CoordSystem s) { return kNames[static_cast<int>(s)].name; }
 
 const char* CoordSystemList() { return "wgs84, gcj02, mv09ll or mv09mc"; }
-
-_VDPoint GcjToWgs(const _VDPoint& gcj) {
-  _VDPoint w = gcj;
-  _VDPoint best = gcj;
-  double bestError = INFINITY;
-  for (int step = 0; step < kInverseSteps; ++step) {
-    const _VDPoint f = WgsToGcj(w);
-    const double dx = f.x - gcj.x;
-    const double dy = f.y - gcj.y;
-    const double error = std::sqrt(dx * dx + dy * dy);
-    if (error < bestError) {
-      bestError = error;
-      best = w;
-    }
-    if (error <= kInverseTolerance) break;
-    w.x -= dx;
-    w.y -= dy;
-  }
-  return best;
-}
 
 Converter::Converter(CoordSystem from, CoordSystem to) {
   int at = static_cast<int>(from);

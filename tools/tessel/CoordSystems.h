@@ -8,7 +8,7 @@
 //
 // The systems form a chain wgs84 - gcj02 - mv09ll - mv09mc; a conversion
 // walks it one link at a time: wgsll_to_gcjll, gcjll_to_mvll and ll2mc
-// forward, mc2ll, mvll_to_gcjll and GcjToWgs (below) backward.
+// forward, mc2ll, mvll_to_gcjll and GcjToWgs (Inverse.h) backward.
 // Points are _VDPoint records, x = longitude (or easting), y = latitude (or
 // northing). Pure functions: thread-safe.
 #ifndef TESSEL_TOOL_COORDSYSTEMS_H
@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "Inverse.h"
 #include "vi/vos/VBaseType.h"
 
 namespace tessel_tool {
@@ -32,17 +33,6 @@ const char* CoordSystemName(CoordSystem s);
 
 /// "wgs84, gcj02, mv09ll or mv09mc", for messages.
 const char* CoordSystemList();
-
-/// GCJ-02 to WGS84: the library converts only WGS84 to GCJ-02, so this
-/// inverts wgsll_to_gcjll numerically. Fixed-point iteration from the input
-/// g: w0 = g, w(k+1) = w(k) - (F(w(k)) - g), at most 30 steps, stopping as
-/// soon as F(w) lies within 1e-7 degree of g; the iterate whose image came
-/// closest is the result. A point that F leaves unchanged (outside the
-/// territory and its fading zone) comes back unchanged. GCJ-02 results are
-/// whole 1/3686400-degree units inside the territory, so the image of the
-/// result is within about 2e-7 degree of g there, not exactly g:
-/// approximate.
-_mirvo_vi::_VDPoint GcjToWgs(const _mirvo_vi::_VDPoint& gcj);
 
 /// A conversion from one system to another, chosen once and applied to
 /// many points.
