@@ -1,7 +1,9 @@
 // Coordinate conversions against a straightforward implementation of the
 // same formulas with std::sin (coord_ref.cpp), per call, on the same points:
 // inside a box, in the fading zone along the border, and (MV-09 -> GCJ-02)
-// through the corner search; and the Mercator grid both ways.
+// through the corner search; and the Mercator grid both ways. MV-09 points
+// that have no GCJ-02 preimage (the inverse ends in its grid search) are
+// held to an absolute bound per call, with the in-box call for scale.
 #include <cmath>
 #include <memory>
 #include <string>
@@ -127,6 +129,28 @@ void RegisterCoordBenchmarks() {
   AddConvertRow("mvll_to_gcjll in a box", Fill(mvIn), _mirvo_vi::mvll_to_gcjll, ref::MvToGcj, 1e-8);
   AddConvertRow("mvll_to_gcjll corner search", Fill(mvCorner), _mirvo_vi::mvll_to_gcjll,
                 ref::MvToGcj, 1e-5);
+
+  // The strip near 22.55 N, 122.41 E where the faded forward conversion
+  // leaves MV-09 points without a preimage: the round trip misses them.
+  Points mvStrip;
+  for (int tries = 0; tries < 4000 && mvStrip.size() < 16; ++tries) {
+    _VDPoint m = {122.36 + rng.Unit() * 0.1, 22.50 + rng.Unit() * 0.1}, g, back;
+    if (ref::InMvBox(m)) continue;
+    _mirvo_vi::mvll_to_gcjll(m, &g);
+    _mirvo_vi::gcjll_to_mvll(g, &back);
+    if (std::fabs(back.x - m.x) > 1e-5 || std::fabs(back.y - m.y) > 1e-5) mvStrip.push_back(m);
+  }
+  if (mvStrip.size() == 16 && !mvIn.empty()) {
+    RowOptions bound;
+    bound.unit = "call";
+    bound.maxOursNs = 1e6;
+    auto strip = std::make_shared<const Points>(mvStrip);
+    AddRow("mvll_to_gcjll with no preimage vs the same call in a box", PerCall(strip, _mirvo_vi::mvll_to_gcjll),
+           PerCall(Fill(mvIn), _mirvo_vi::mvll_to_gcjll), 0.0, bound);
+  } else {
+    Note("mvll_to_gcjll with no preimage: found " + std::to_string(mvStrip.size()) +
+         " of 16 such points; row left out");
+  }
 
   auto ll = std::make_shared<Points>();
   auto mc = std::make_shared<Points>();

@@ -2,6 +2,8 @@
 // (libcjson-dev) cJSON_Parse / cJSON_PrintUnformatted, on a 1 MB
 // object-heavy and a 1 MB number-heavy document. Each side prints the tree
 // it parsed itself from the same text; a parse includes freeing the tree.
+// The parse rows are also measured against simdjson's DOM parser
+// (libsimdjson-dev), the practical limit of a tree-building parse.
 #include <memory>
 #include <string>
 
@@ -12,6 +14,9 @@
 
 #if TESSEL_BENCH_HAVE_CJSON
 #include "peer_cjson.h"
+#endif
+#if TESSEL_BENCH_HAVE_SIMDJSON
+#include "peer_simdjson.h"
 #endif
 
 namespace bench {
@@ -87,6 +92,33 @@ Body PeerPrint(std::shared_ptr<const std::string> doc) {
 }
 #endif
 
+#if TESSEL_BENCH_HAVE_SIMDJSON
+Body SimdjsonParse(std::shared_ptr<const std::string> doc) {
+  return [doc](benchmark::State& state) {
+    peer::SimdjsonDom dom(*doc);
+    for (auto _ : state) {
+      if (!dom.Parse()) {
+        state.SkipWithError("simdjson parse failed");
+        break;
+      }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * doc->size()));
+  };
+}
+#endif
+
+void AddSimdjsonRow(const std::string& op, Body ours, std::shared_ptr<const std::string> doc,
+                    double goal) {
+#if TESSEL_BENCH_HAVE_SIMDJSON
+  AddRow(op, std::move(ours), SimdjsonParse(std::move(doc)), goal);
+#else
+  (void)doc;
+  AddRowWithoutPeer(op, std::move(ours), goal,
+                    kBuild32 ? "no i386 build of simdjson beside the 64-bit one"
+                             : "simdjson (libsimdjson-dev) not found");
+#endif
+}
+
 void AddJsonRow(const std::string& op, Body ours, Body peer, double goal) {
 #if TESSEL_BENCH_HAVE_CJSON
   AddRow(op, std::move(ours), std::move(peer), goal);
@@ -102,9 +134,10 @@ void RegisterJsonBenchmarks() {
   const struct {
     const char* label;
     std::shared_ptr<const std::string> doc;
+    double simdjsonGoal;
   } docs[] = {
-      {"objects", std::make_shared<const std::string>(JsonObjectDoc(1 << 20, 41))},
-      {"numbers", std::make_shared<const std::string>(JsonNumberDoc(1 << 20, 42))},
+      {"objects", std::make_shared<const std::string>(JsonObjectDoc(1 << 20, 41)), 2.0},
+      {"numbers", std::make_shared<const std::string>(JsonNumberDoc(1 << 20, 42)), kReport},
   };
   for (const auto& d : docs) {
     const std::string in = std::string(" 1 MB ") + d.label;
@@ -113,10 +146,12 @@ void RegisterJsonBenchmarks() {
 #else
     Body peerParse, peerPrint;
 #endif
-    AddJsonRow("JSON cJSON_Parse arena" + in + " vs upstream", OurParse(d.doc, 1), peerParse, 0.67);
+    AddJsonRow("JSON cJSON_Parse arena" + in + " vs upstream", OurParse(d.doc, 1), peerParse, 0.33);
     AddJsonRow("JSON cJSON_Parse heap" + in + " vs upstream", OurParse(d.doc, 0), peerParse,
                kReport);
-    AddJsonRow("JSON cJSON_Print" + in + " vs PrintUnformatted", OurPrint(d.doc), peerPrint, 1.0);
+    AddSimdjsonRow("JSON cJSON_Parse arena" + in + " vs simdjson DOM", OurParse(d.doc, 1), d.doc,
+                   d.simdjsonGoal);
+    AddJsonRow("JSON cJSON_Print" + in + " vs PrintUnformatted", OurPrint(d.doc), peerPrint, 0.5);
   }
 }
 

@@ -22,7 +22,7 @@ void RegisterMd5Benchmarks() {
     const char* label;
     size_t size;
     double goal;
-  } sizes[] = {{"64 B", 64, kReport}, {"4 KB", 4096, kReport}, {"1 MB", 1 << 20, 1.25}};
+  } sizes[] = {{"64 B", 64, kReport}, {"4 KB", 4096, kReport}, {"1 MB", 1 << 20, 1.0}};
   for (const auto& sz : sizes) {
     auto data = std::make_shared<std::vector<unsigned char>>(RandomBytes(sz.size, 5));
     const std::string op = std::string("MD5 MD5Check ") + sz.label;

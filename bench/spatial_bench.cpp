@@ -69,7 +69,8 @@ std::shared_ptr<Line> MakeLine(const std::string& label, const std::vector<_VPoi
   return line;
 }
 
-void AddLineRows(const std::shared_ptr<Line>& line) {
+// `dpGoal`: the smooth_dp goal of this line against GEOS.
+void AddLineRows(const std::shared_ptr<Line>& line, double dpGoal) {
   const std::string in = " 100k points " + line->label;
   Body simplify = [line](benchmark::State& state) {
     CComplexPt::Part out;
@@ -109,14 +110,55 @@ void AddLineRows(const std::shared_ptr<Line>& line) {
     }
     state.counters["parts"] = parts;
   };
-  AddRow("smooth_dp level 12" + in + " vs GEOSSimplify", simplify, geosSimplify, 0.5);
-  AddRow("line_clip" + in + " vs GEOSClipByRect", clip, geosClip, 1.0);
+  AddRow("smooth_dp level 12" + in + " vs GEOSSimplify", simplify, geosSimplify, dpGoal);
+  AddRow("line_clip" + in + " vs GEOSClipByRect", clip, geosClip, 0.5);
 #else
-  AddRowWithoutPeer("smooth_dp level 12" + in + " vs GEOSSimplify", simplify, 0.5,
-                    "GEOS (libgeos-dev) not found");
-  AddRowWithoutPeer("line_clip" + in + " vs GEOSClipByRect", clip, 1.0,
-                    "GEOS (libgeos-dev) not found");
+  const char* why = kBuild32 ? "no i386 build of GEOS beside the 64-bit one"
+                             : "GEOS (libgeos-dev) not found";
+  AddRowWithoutPeer("smooth_dp level 12" + in + " vs GEOSSimplify", simplify, dpGoal, why);
+  AddRowWithoutPeer("line_clip" + in + " vs GEOSClipByRect", clip, 0.5, why);
 #endif
+}
+
+// A zigzag whose amplitude grows along the line: every Douglas-Peucker
+// split lands next to the end of its range, the worst case of the plain
+// farthest-point scan (each split peels off one point).
+CComplexPt::Part Zigzag(int n) {
+  CComplexPt::Part part;
+  for (int i = 0; i < n; ++i) {
+    const int y = (i % 2 == 0 ? 1 : -1) * 50 * i;
+    part.Add(_VPoint{12900000 + 100 * i, 4800000 + y});
+  }
+  return part;
+}
+
+// smooth_dp at level 18 on a 100 000-point zigzag against ten calls on a
+// 10 000-point one: within 3x of linear means the worst case is not
+// quadratic.
+void AddZigzagRow() {
+  auto large = std::make_shared<CComplexPt::Part>(Zigzag(100000));
+  auto small = std::make_shared<CComplexPt::Part>(Zigzag(10000));
+  Body ours = [large](benchmark::State& state) {
+    CComplexPt::Part out;
+    int kept = 0;
+    for (auto _ : state) {
+      kept = _mirvo_vi::smooth_dp(*large, out, 18);
+      benchmark::DoNotOptimize(out.GetData());
+    }
+    state.counters["kept"] = kept;
+  };
+  Body linear = [small](benchmark::State& state) {
+    CComplexPt::Part out;
+    int kept = 0;
+    for (auto _ : state) {
+      for (int k = 0; k < 10; ++k) {
+        kept = _mirvo_vi::smooth_dp(*small, out, 18);
+        benchmark::DoNotOptimize(out.GetData());
+      }
+    }
+    state.counters["kept"] = kept;
+  };
+  AddRow("smooth_dp level 18 100k-point zigzag vs 10 x 10k-point zigzag", ours, linear, 3.0);
 }
 
 // About 1 MB of geometry strings: polylines of 50-300 points cut from
@@ -187,23 +229,24 @@ void AddGeometryStringRow() {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * b64->size()));
   };
-  AddRow(op, ours, peer, 3.0);
+  AddRow(op, ours, peer, 1.5);
 #else
-  AddRowWithoutPeer(op, ours, 3.0, "OpenSSL (libssl-dev) not found");
+  AddRowWithoutPeer(op, ours, 1.5, "OpenSSL (libssl-dev) not found");
 #endif
 }
 
 }  // namespace
 
 void RegisterSpatialBenchmarks() {
-  AddLineRows(MakeLine("random walk", RandomWalk(kLinePoints, 12)));
+  AddLineRows(MakeLine("random walk", RandomWalk(kLinePoints, 12)), 0.5);
   std::string why;
   std::vector<_VPoint> border = BorderLine(kLinePoints, &why);
   if (!border.empty()) {
-    AddLineRows(MakeLine("border", border));
+    AddLineRows(MakeLine("border", border), 0.4);
   } else {
     Note("border rows left out: " + why);
   }
+  AddZigzagRow();
   AddGeometryStringRow();
 }
 

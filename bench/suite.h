@@ -27,6 +27,8 @@ struct RowOptions {
   bool realTime = false;     // time by the wall clock (waits count) instead of CPU time
   double minTime = 0.0;      // seconds per side; 0 keeps the library's default
   std::string unit = "";     // what one iteration is, shown after the times ("line", "call")
+  double maxOursNs = 0.0;    // > 0: the goal is this bound on our time per iteration (ns),
+                             // not a ratio; the peer is then shown for scale only
 };
 
 /// Registers the row `op`: `ours` and `peer` are run as two benchmarks named
@@ -41,6 +43,9 @@ void AddRowWithoutPeer(const std::string& op, Body ours, double goal, const std:
 
 /// A note printed under the table (input sizes, checks that failed, ...).
 void Note(const std::string& text);
+
+/// The build's word size, for rows whose peer differs between builds.
+constexpr bool kBuild32 = sizeof(void*) == 4;
 
 // Registration functions, one per benchmark file.
 void RegisterContainerBenchmarks();

@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
-# Builds the benchmark suite (preset "bench": host 64-bit, Release) and runs
-# it: our hot paths side by side with the libraries a user would otherwise
-# pick, ending in one table of times, ratios and goals (docs/benchmarks.md).
+# Builds the benchmark suite twice (presets "bench": host 64-bit, and
+# "bench-x86": the delivered 32-bit x86 ABI, both Release) and runs both:
+# our hot paths side by side with the libraries a user would otherwise pick,
+# ending in one table of times, ratios and goals with a column for each
+# build (docs/benchmarks.md).
 # Usage: tools/bench.sh [Google Benchmark flags, e.g. --benchmark_filter=JSON]
-# Installs the benchmark-only packages when missing (run as root); a peer
-# that still cannot be had only skips its rows.
+# TESSEL_BENCH_X86=0 leaves the x86 build out.
+# Installs the benchmark-only packages when missing (run as root), the i386
+# peers through Debian multiarch; a peer that still cannot be had only skips
+# its rows (on x86 the host peer's time is then the reference, said so in
+# the row). None of this is needed by the tests or CI.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 "$top/tools/install-deps.sh"
-need=(libbenchmark-dev pkg-config libcjson-dev libssl-dev libgeos-dev libspdlog-dev)
+need=(libbenchmark-dev pkg-config libcjson-dev libssl-dev libgeos-dev libspdlog-dev libicu-dev
+      libsimdjson-dev)
+x86=${TESSEL_BENCH_X86:-1}
+if [ "$x86" = 1 ]; then
+  # GEOS and simdjson have no i386 build that installs beside the 64-bit one.
+  need+=(libbenchmark-dev:i386 libcjson-dev:i386 libssl-dev:i386 libicu-dev:i386)
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386 || true
+  fi
+fi
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -27,6 +41,20 @@ jobs=$(nproc)
 [ "$jobs" -gt 6 ] && jobs=6
 cmake --preset bench >/dev/null
 cmake --build --preset bench -j "$jobs"
+x86args=()
+if [ "$x86" = 1 ]; then
+  if cmake --preset bench-x86 >/dev/null && cmake --build --preset bench-x86 -j "$jobs"; then
+    x86rows="$top/build/bench-x86/rows.tsv"
+    rm -f "$x86rows"
+    echo "== 32-bit x86 build =="
+    "$top/build/bench-x86/bin/tessel_bench" --benchmark_repetitions=10 --benchmark_min_time=0.1 \
+      --benchmark_enable_random_interleaving=true --tessel_rows_out="$x86rows" "$@" \
+      > "$top/build/bench-x86/run.txt" || true
+    [ -s "$x86rows" ] && x86args=("--tessel_x86_rows=$x86rows")
+  else
+    echo "the x86 build of the suite failed: table without the x86 column"
+  fi
+fi
 extra=()
 if [ -x "$top/bench/java/run.sh" ]; then
   rows="$top/build/bench/java-rows.tsv"
@@ -37,6 +65,7 @@ fi
 # Ten short repetitions of each side, shuffled among all the others, so
 # that a burst of other load on the machine does not decide a row; the
 # table keeps each side's fastest repetition.
+echo "== host 64-bit build =="
 exec "$top/build/bench/bin/tessel_bench" --benchmark_repetitions=10 --benchmark_min_time=0.1 \
   --benchmark_enable_random_interleaving=true \
-  "${extra[@]}" "$@"
+  "${extra[@]}" "${x86args[@]}" "$@"
