@@ -1,7 +1,9 @@
 // Douglas-Peucker simplification by zoom level.
 #include "vi/com/util/spatial/Simplify.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "vi/com/util/spatial/SimplifyInternal.h"
@@ -42,6 +44,201 @@ struct Range {
   int last;
 };
 
+// The farthest interior point of one range from its chord: the largest
+// segment_distance_sq, the earliest index among equal values.
+struct Farthest {
+  double best = -1;
+  int split;
+};
+
+// The terms of one chord a-b, taken once for all the points measured.
+struct Chord {
+  _VPoint a, b;
+  double abx, aby, n;
+  bool degenerate;
+
+  Chord(_VPoint from, _VPoint to) : a(from), b(to) {
+    abx = static_cast<double>(a.x) - b.x;
+    aby = static_cast<double>(a.y) - b.y;
+    n = abx * abx + aby * aby;
+    degenerate = n > -1e-5 && n < 1e-5;
+  }
+
+  // segment_distance_sq(p, a, b), the same double bit for bit.
+  double Distance(double px, double py) const {
+    const double apx = a.x - px, apy = a.y - py;
+    if (degenerate) return apx * apx + apy * apy;
+    const double dot = abx * apx + aby * apy;
+    if (dot > n || dot < 0) {
+      const double bpx = b.x - px, bpy = b.y - py;
+      const double da = apx * apx + apy * apy, db = bpx * bpx + bpy * bpy;
+      return da < db ? da : db;
+    }
+    const double cross = abx * apy - aby * apx;
+    return cross * cross / n;
+  }
+};
+
+// Scans points [lo, hi] against the chord into `f`, in index order: a value
+// replaces the best when greater, or equal at an earlier index (the scan may
+// come after a later part of the range). The values compared are those of
+// segment_distance_sq bit for bit, with fewer divisions:
+// - with integer coordinates every product and sum is a whole number, so
+//   r = dot / n lies outside [0, 1] exactly when dot < 0 or dot > n;
+// - the perpendicular case divides cross^2 by n only when the quotient can
+//   reach the best so far: at or below `skipUpTo` it is surely below it (the
+//   margin covers the rounding of the bound).
+void ScanRange(const _VPoint* points, const Chord& c, int lo, int hi, Farthest& f) {
+  const double ax = c.a.x, ay = c.a.y, bx = c.b.x, by = c.b.y;
+  const double abx = c.abx, aby = c.aby, n = c.n;
+  double skipUpTo = f.best * n * (1 - 1e-12);
+  for (int i = lo; i <= hi; ++i) {
+    const _VPoint p = points[i];
+    const double apx = ax - p.x, apy = ay - p.y;
+    double d;
+    if (c.degenerate) {
+      d = apx * apx + apy * apy;
+    } else {
+      const double dot = abx * apx + aby * apy;
+      if (dot > n || dot < 0) {
+        const double bpx = bx - p.x, bpy = by - p.y;
+        const double da = apx * apx + apy * apy, db = bpx * bpx + bpy * bpy;
+        d = da < db ? da : db;
+      } else {
+        const double cross = abx * apy - aby * apx;
+        const double cc = cross * cross;
+        if (cc <= skipUpTo) continue;
+        d = cc / n;
+      }
+    }
+    if (d > f.best || (d == f.best && i < f.split)) {
+      f.best = d;
+      f.split = i;
+      skipUpTo = f.best * n * (1 - 1e-12);
+    }
+  }
+}
+
+// Bounding boxes of the points in blocks of kBlock, and of runs of 2^k
+// blocks above them (a complete binary tree over the blocks), for the
+// farthest-point search of long ranges. The squared distance from a segment
+// is a convex function of the point, so over a box it is largest at a
+// corner: a subtree whose corners all lie (with a rounding margin) nearer
+// than the best point found so far cannot hold the farthest point and is
+// skipped. Children are visited farther corner first, so the best value
+// rises early. This keeps the search near O(log n) per range where the plain
+// scan is O(n), so a zigzag that peels one point off per split (n splits)
+// takes O(n log n) instead of O(n^2). Owns its arrays (CVMem);
+// thread-compatible.
+class BoxTree {
+ public:
+  static constexpr int kBlock = 32;
+
+  BoxTree() = default;
+  BoxTree(const BoxTree&) = delete;
+  BoxTree& operator=(const BoxTree&) = delete;
+  ~BoxTree() { CVMem::Deallocate(boxes_); }
+
+  // Builds the tree over points [first, last]; false when out of memory.
+  bool Build(const _VPoint* points, int first, int last) {
+    points_ = points;
+    first_ = first;
+    const long long count = static_cast<long long>(last) - first + 1;
+    const long long blocks = (count + kBlock - 1) / kBlock;
+    leaves_ = 1;
+    while (leaves_ < blocks) leaves_ *= 2;
+    if (2LL * leaves_ * static_cast<long long>(sizeof(Box)) > 0x7FFFFFFFLL) return false;
+    boxes_ = static_cast<Box*>(CVMem::Allocate(
+        static_cast<unsigned int>(2 * leaves_ * sizeof(Box)), SIMPLIFY_FILE, __LINE__));
+    if (boxes_ == nullptr) return false;
+    for (long long b = 0; b < leaves_; ++b) {
+      Box& box = boxes_[leaves_ + b];
+      box = Box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+      const long long lo = first + b * kBlock;
+      const long long hi = lo + kBlock - 1 < last ? lo + kBlock - 1 : last;
+      for (long long i = lo; i <= hi; ++i) box.Add(points[i]);
+    }
+    for (long long k = leaves_ - 1; k >= 1; --k) {
+      boxes_[k] = boxes_[2 * k];
+      boxes_[k].Add(boxes_[2 * k + 1]);
+    }
+    return true;
+  }
+
+  // The farthest point of [lo, hi] from the chord into `f`.
+  void Search(const Chord& c, int lo, int hi, Farthest& f) const {
+    Visit(1, 0, leaves_ - 1, c, lo - first_, hi - first_, f);
+  }
+
+ private:
+  struct Box {
+    int32_t xmin, ymin, xmax, ymax;
+    void Add(_VPoint p) {
+      if (p.x < xmin) xmin = p.x;
+      if (p.x > xmax) xmax = p.x;
+      if (p.y < ymin) ymin = p.y;
+      if (p.y > ymax) ymax = p.y;
+    }
+    void Add(const Box& o) {
+      if (o.xmin < xmin) xmin = o.xmin;
+      if (o.xmax > xmax) xmax = o.xmax;
+      if (o.ymin < ymin) ymin = o.ymin;
+      if (o.ymax > ymax) ymax = o.ymax;
+    }
+    bool Empty() const { return xmin > xmax; }
+  };
+
+  // Above every computed distance of a point in `box`: the largest corner
+  // value plus a margin for the rounding of both values (coordinates below
+  // 2^31 give errors far below one unit of the distance, plus a relative
+  // 2^-50).
+  static double Bound(const Chord& c, const Box& box) {
+    double u = c.Distance(box.xmin, box.ymin);
+    u = std::max(u, c.Distance(box.xmin, box.ymax));
+    u = std::max(u, c.Distance(box.xmax, box.ymin));
+    u = std::max(u, c.Distance(box.xmax, box.ymax));
+    return u + u * 1e-9 + 1e-5 * std::sqrt(u) + 1.0;
+  }
+
+  // Node k covers blocks [bl, bh]; the query is points [lo, hi] relative to
+  // first_.
+  void Visit(long long k, long long bl, long long bh, const Chord& c, long long lo, long long hi,
+             Farthest& f) const {
+    if (bl == bh) {
+      const long long s = bl * kBlock, e = s + kBlock - 1;
+      const long long from = s > lo ? s : lo, to = e < hi ? e : hi;
+      if (from <= to) {
+        ScanRange(points_, c, static_cast<int>(first_ + from), static_cast<int>(first_ + to), f);
+      }
+      return;
+    }
+    const long long mid = (bl + bh) / 2;
+    long long child[2] = {2 * k, 2 * k + 1};
+    long long cl[2] = {bl, mid + 1}, ch[2] = {mid, bh};
+    double bound[2];
+    bool live[2];
+    for (int s = 0; s < 2; ++s) {
+      const long long ps = cl[s] * kBlock, pe = (ch[s] + 1) * kBlock - 1;
+      live[s] = !(pe < lo || ps > hi) && !boxes_[child[s]].Empty();
+      bound[s] = live[s] ? Bound(c, boxes_[child[s]]) : -1;
+    }
+    const int order[2] = {bound[1] > bound[0] ? 1 : 0, bound[1] > bound[0] ? 0 : 1};
+    for (int o : order) {
+      if (!live[o] || bound[o] < f.best) continue;
+      Visit(child[o], cl[o], ch[o], c, lo, hi, f);
+    }
+  }
+
+  const _VPoint* points_ = nullptr;
+  int first_ = 0;
+  long long leaves_ = 0;
+  Box* boxes_ = nullptr;
+};
+
+// Ranges with fewer interior points than this are scanned plainly: the box
+// tree pays only for long ranges.
+constexpr int kTreeRange = 2048;
+
 template <class Flag>
 bool DpMark(const _VPoint* points, Flag* flags, int first, int last, double t) {
   if (first + 1 >= last) return true;
@@ -53,54 +250,27 @@ bool DpMark(const _VPoint* points, Flag* flags, int first, int last, double t) {
   Range* stack = static_cast<Range*>(
       CVMem::Allocate(static_cast<unsigned int>(slots * sizeof(Range)), SIMPLIFY_FILE, __LINE__));
   if (stack == nullptr) return false;
+  BoxTree tree;
+  if (last - first - 1 >= kTreeRange && !tree.Build(points, first, last)) {
+    CVMem::Deallocate(stack);
+    return false;
+  }
   int top = 0;
   stack[top++] = Range{first, last};
   while (top > 0) {
     const Range r = stack[--top];
-    double best = -1;
-    int split = r.first;
-    // segment_distance_sq of every interior point against this range's
-    // chord, computed as it does but with the chord's terms taken once and
-    // with fewer divisions (the values found are the same bit for bit):
-    // - with integer coordinates every product and sum is a whole number,
-    //   so r = dot / n lies outside [0, 1] exactly when dot < 0 or dot > n;
-    // - the perpendicular case divides cross^2 by n only when the quotient
-    //   can exceed the best so far: below `skipUpTo` it is surely not above
-    //   it (the margin covers the rounding of the bound), and only a
-    //   strictly greater value replaces the best.
-    const _VPoint a = points[r.first], b = points[r.last];
-    const double abx = static_cast<double>(a.x) - b.x, aby = static_cast<double>(a.y) - b.y;
-    const double n = abx * abx + aby * aby;
-    const bool degenerate = n > -1e-5 && n < 1e-5;
-    double skipUpTo = -1;
-    for (int i = r.first + 1; i < r.last; ++i) {
-      const _VPoint p = points[i];
-      const double apx = static_cast<double>(a.x) - p.x, apy = static_cast<double>(a.y) - p.y;
-      double d;
-      if (degenerate) {
-        d = apx * apx + apy * apy;
-      } else {
-        const double dot = abx * apx + aby * apy;
-        if (dot > n || dot < 0) {
-          const double bpx = static_cast<double>(b.x) - p.x, bpy = static_cast<double>(b.y) - p.y;
-          const double da = apx * apx + apy * apy, db = bpx * bpx + bpy * bpy;
-          d = da < db ? da : db;
-        } else {
-          const double cross = abx * apy - aby * apx;
-          const double c = cross * cross;
-          if (c <= skipUpTo) continue;
-          d = c / n;
-        }
-      }
-      if (d > best) {  // strictly greater: the earliest index wins ties
-        best = d;
-        split = i;
-        skipUpTo = best * n * (1 - 1e-12);
-      }
+    const Chord chord(points[r.first], points[r.last]);
+    Farthest f;
+    f.split = r.first;
+    if (r.last - r.first - 1 >= kTreeRange) {
+      tree.Search(chord, r.first + 1, r.last - 1, f);
+    } else {
+      ScanRange(points, chord, r.first + 1, r.last - 1, f);
     }
-    if (threshold <= best) {
+    if (threshold <= f.best) {
       // Both halves are independent (flags are only written, never read),
       // so the visiting order does not change the result.
+      const int split = f.split;
       if (split + 1 < r.last) stack[top++] = Range{split, r.last};
       if (r.first + 1 < split) stack[top++] = Range{r.first, split};
     } else {

@@ -144,6 +144,55 @@ TEST(SmoothDpTest, MatchesTheRecursiveDefinition) {
   EXPECT_EQ(Simplify(saw, 18), ReferenceSimplify(saw, 18));
 }
 
+// Long ranges search their farthest point through bounding boxes of blocks
+// of points; the kept points must stay those of the plain scan, also where
+// distances tie (the earliest index wins), where coordinates are large
+// enough for the products to round, and where every split peels off one
+// point.
+TEST(SmoothDpTest, LongRangesMatchTheRecursiveDefinition) {
+  std::mt19937 rng(23);
+  auto walk = [&rng](int n, int32_t step, int32_t x0, int32_t y0) {
+    Pts line;
+    int32_t x = x0, y = y0;
+    for (int i = 0; i < n; ++i) {
+      x += static_cast<int32_t>(rng() % (2 * step + 1)) - step;
+      y += static_cast<int32_t>(rng() % (2 * step + 1)) - step;
+      line.push_back(_VPoint{x, y});
+    }
+    return line;
+  };
+  Pts growingZigzag, flatTops, plateau, wide;
+  for (int i = 0; i < 6000; ++i) {
+    growingZigzag.push_back(_VPoint{100 * i, (i % 2 ? -50 : 50) * i});
+    // Runs of points at one height: many exactly equal distances.
+    flatTops.push_back(_VPoint{1000 * i, ((i / 7) % 2) * 400000});
+    plateau.push_back(_VPoint{10 * i, i == 0 || i == 5999 ? 0 : 777777});
+  }
+  // Corners of the coordinate range: products far beyond 2^53.
+  for (int i = 0; i < 5000; ++i) {
+    const int32_t big = 2147483647 - static_cast<int32_t>(rng() % 1000000);
+    wide.push_back(_VPoint{i % 2 ? big : -big, static_cast<int32_t>(rng() % 2000001) - 1000000});
+  }
+  const struct {
+    const char* name;
+    Pts line;
+  } cases[] = {
+      {"random walk", walk(20000, 1000, 0, 0)},
+      {"walk in MV-09 centimetres", walk(20000, 5000, 1295000000, 480000000)},
+      {"walk near the coordinate limit", walk(5000, 1000000, 2000000000, -2000000000)},
+      {"growing zigzag", growingZigzag},
+      {"flat tops", flatTops},
+      {"plateau", plateau},
+      {"alternating extremes", wide},
+  };
+  for (const auto& c : cases) {
+    for (int level : {6, 12, 18, 22}) {
+      SCOPED_TRACE(testing::Message() << c.name << " level " << level);
+      EXPECT_EQ(Simplify(c.line, level), ReferenceSimplify(c.line, level));
+    }
+  }
+}
+
 struct StackRun {
   const CVArray<_VPoint, _VPoint>* src;
   CVArray<_VPoint, _VPoint>* dst;
