@@ -85,15 +85,33 @@ int fade_convert(const _VDPoint& in, _VDPoint* out, const FadeRegion& region,
 
 // ---- Numeric inverse (CoordSysInverse.cpp) -------------------------------
 
+/// What is known of a forward conversion f near a point: f(q) - q is
+/// w * (dx, dy) with some w in [0, 1], dx in [min_dx, max_dx] and dy in
+/// [min_dy, max_dy], all four bounds positive, for every q in the box
+/// [x0, x1] x [y0, y1]. Lets the grid search skip candidates whose image
+/// cannot come near the target.
+struct DisplacementBounds {
+  double min_dx, max_dx, min_dy, max_dy;
+};
+using DisplacementBoundsFn = bool (*)(double x0, double x1, double y0, double y1,
+                                      DisplacementBounds* out);
+
+/// The bounds of gcjll_to_mvll (the MV-09 shift, faded by a weight in
+/// [0, 1]); false when they cannot be given for that box.
+bool mv_displacement_bounds(double x0, double x1, double y0, double y1, DisplacementBounds* out);
+
 /// Finds R with f(R) ~ p by shrinking corner searches (28 passes), falling
-/// back to inverse_by_grid(p, 0.0001, 0.03). Always 0.
-int inverse_by_corners(const _VDPoint& p, _VDPoint* out, CoordTransform f);
+/// back to inverse_by_grid(p, 0.0001, 0.03, f, bounds). Always 0.
+int inverse_by_corners(const _VDPoint& p, _VDPoint* out, CoordTransform f,
+                       DisplacementBoundsFn bounds = nullptr);
 
 /// Grid search of (2r/s + 1)^2 candidates around p in units of 1e-8 degree.
 /// Returns 0 when `out` holds an exact hit or the weighted estimate; -1 when
 /// no candidate landed within one step of p, `out` then being p itself.
+/// With `bounds`, f is evaluated only at the candidates whose image can
+/// land within one step of p; the result is the same as without.
 int inverse_by_grid(const _VDPoint& p, double step, double radius, CoordTransform f,
-                    _VDPoint* out);
+                    _VDPoint* out, DisplacementBoundsFn bounds = nullptr);
 
 // ---- Mercator bands (CoordSysMercator.cpp) -------------------------------
 

@@ -53,7 +53,28 @@ unsigned grid_count(double v) {
 
 }  // namespace
 
-int inverse_by_corners(const _VDPoint& p, _VDPoint* out, CoordTransform f) {
+bool mv_displacement_bounds(double x0, double x1, double y0, double y1, DisplacementBounds* out) {
+  // mv_encrypt moves q = r e^(i phi) to z e^(i theta) + (0.0065, 0.006) with
+  // |z - r| <= 2e-5 and |theta - phi| <= 3e-6, so its displacement differs
+  // from (0.0065, 0.006) by at most
+  //   x: |z - r| + r |cos theta - cos phi| <= 2e-5 + 3e-6 (|y| + 1.5e-6 r)
+  //   y: |z - r| + r |sin theta - sin phi| <= 2e-5 + 3e-6 (|x| + 1.5e-6 r)
+  // and the fading scales it by a weight in [0, 1] (0 outside the bounds,
+  // 1 in a box). 1e-9 covers the rounding of the computed values.
+  if (!(std::fabs(x0) < 1e3 && std::fabs(x1) < 1e3 && std::fabs(y0) < 1e3 && std::fabs(y1) < 1e3)) {
+    return false;
+  }
+  const double ax = std::fmax(std::fabs(x0), std::fabs(x1));
+  const double ay = std::fmax(std::fabs(y0), std::fabs(y1));
+  const double r = std::sqrt(ax * ax + ay * ay);
+  const double ex = 2e-5 + 3e-6 * (ay + 1.5e-6 * r) + 1e-9;
+  const double ey = 2e-5 + 3e-6 * (ax + 1.5e-6 * r) + 1e-9;
+  *out = {0.0065 - ex, 0.0065 + ex, 0.006 - ey, 0.006 + ey};
+  return out->min_dx > 0.0 && out->min_dy > 0.0;
+}
+
+int inverse_by_corners(const _VDPoint& p, _VDPoint* out, CoordTransform f,
+                       DisplacementBoundsFn bounds) {
   const _VDPoint target = p;  // `out` may alias `p`
   if (image_gap(f, target, target) <= kHit) {
     *out = target;
@@ -90,12 +111,12 @@ int inverse_by_corners(const _VDPoint& p, _VDPoint* out, CoordTransform f) {
     half = 0.6 * half;
     centre = estimate;
   }
-  inverse_by_grid(target, kGridStep, kGridRadius, f, out);
+  inverse_by_grid(target, kGridStep, kGridRadius, f, out, bounds);
   return 0;
 }
 
 int inverse_by_grid(const _VDPoint& p, double step, double radius, CoordTransform f,
-                    _VDPoint* out) {
+                    _VDPoint* out, DisplacementBoundsFn bounds) {
   const _VDPoint target = p;
   // Keeps every count below within 64 bits (degrees need far less).
   if (!(std::fabs(target.x) < 1e9 && std::fabs(target.y) < 1e9 && step > 0.0 && step < 1e9 &&
@@ -110,11 +131,36 @@ int inverse_by_grid(const _VDPoint& p, double step, double radius, CoordTransfor
   const int64_t px = units8(target.x);
   const int64_t py = units8(target.y);
   const int64_t us = units8(step);
+  // A candidate's image lies within (us + 2) units of the target (each
+  // truncation loses less than one); `reach` is that in degrees, widened.
+  DisplacementBounds b = {0.0, 0.0, 0.0, 0.0};
+  const bool bounded = bounds != nullptr && us >= 0 && us < (int64_t{1} << 40) &&
+                       bounds(x0, nx * step + x0, y0, ny * step + y0, &b);
+  const double reach = (static_cast<double>(us) + 3.0) * 1e-8 * (1.0 + 1e-9) + 1e-12;
   double sum_w = 0.0;
   double sum_x = 0.0;
   double sum_y = 0.0;
   for (unsigned i = 0; i <= nx; ++i) {
-    for (unsigned j = 0; j <= ny; ++j) {
+    unsigned j_first = 0;
+    unsigned j_last = ny;
+    if (bounded) {
+      // f(q) - q = w * d: the image's x is within reach of the target's for
+      // the weights w in [w_lo, w_hi] only, and its y then for the rows
+      // between target.y - w_hi * max_dy - reach and target.y - w_lo *
+      // min_dy + reach (one row more each side for the rounding of q).
+      const double ux = target.x - (i * step + x0);
+      const double w_lo = std::fmax(0.0, (ux - reach) / b.max_dx) * (1.0 - 1e-9);
+      const double w_hi = std::fmin(1.0, (ux + reach) / b.min_dx) * (1.0 + 1e-9);
+      if (!(w_lo <= w_hi)) continue;
+      const double y_lo = target.y - w_hi * b.max_dy - reach;
+      const double y_hi = target.y - w_lo * b.min_dy + reach;
+      const double j_lo = std::floor((y_lo - y0) / step) - 1.0;
+      const double j_hi = std::floor((y_hi - y0) / step) + 1.0;
+      if (j_hi < 0.0 || j_lo > static_cast<double>(ny)) continue;
+      if (j_lo > 0.0) j_first = static_cast<unsigned>(j_lo);
+      if (j_hi < static_cast<double>(ny)) j_last = static_cast<unsigned>(j_hi);
+    }
+    for (unsigned j = j_first; j <= j_last; ++j) {
       const _VDPoint q = {i * step + x0, j * step + y0};
       _VDPoint g = {0.0, 0.0};
       f(q, &g);
@@ -159,7 +205,7 @@ int mvll_to_gcjll(const _VDPoint& in, _VDPoint* out) {
     *out = p;
     return 0;
   }
-  return inverse_by_corners(p, out, gcjll_to_mvll);
+  return inverse_by_corners(p, out, gcjll_to_mvll, mv_displacement_bounds);
 }
 
 }  // namespace _mirvo_vi

@@ -2,7 +2,11 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <iomanip>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -526,6 +530,74 @@ TEST(InverseTest, CornerSearchFallsBackToTheGrid) {
   EXPECT_EQ(inverse_by_corners(p, &r, FarAway), 0);
   EXPECT_EQ(r.x, p.x);
   EXPECT_EQ(r.y, p.y);
+}
+
+// The grid search with the MV-09 displacement bounds evaluates only the
+// candidates whose image can come within one step of the target; its result
+// must be that of the full grid bit for bit: near the strip without a
+// preimage (22.55 N, 122.41 E), in the fading zone along the ring, inside a
+// box, and with radii and steps other than the defaults.
+TEST(InverseTest, BoundedGridEqualsTheFullGrid) {
+  std::mt19937_64 rng(31);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  std::vector<_VDPoint> targets;
+  for (int k = 0; k < 6; ++k) targets.push_back({122.36 + 0.1 * unit(rng), 22.5 + 0.1 * unit(rng)});
+  for (int k = 0; k < 5; ++k) {
+    const unsigned v = static_cast<unsigned>(rng() % 95);
+    _VDPoint g = {region::gcj_ring_lng[v] + 0.6 * (unit(rng) - 0.5),
+                  region::gcj_ring_lat[v] + 0.6 * (unit(rng) - 0.5)};
+    _VDPoint m = {0.0, 0.0};
+    gcjll_to_mvll(g, &m);
+    targets.push_back(m);
+  }
+  targets.push_back({116.4, 39.9});   // inside a box
+  targets.push_back({72.3, 0.0});     // at the western outer bound
+  const struct {
+    double step, radius;
+  } grids[] = {{0.0001, 0.012}, {0.00005, 0.006}, {0.0003, 0.03}};
+  for (const _VDPoint& t : targets) {
+    for (const auto& g : grids) {
+      SCOPED_TRACE(testing::Message() << std::setprecision(17) << t.x << ", " << t.y << " step "
+                                      << g.step << " radius " << g.radius);
+      _VDPoint full = {0.0, 0.0}, bounded = {0.0, 0.0};
+      const int a = inverse_by_grid(t, g.step, g.radius, gcjll_to_mvll, &full);
+      const int b = inverse_by_grid(t, g.step, g.radius, gcjll_to_mvll, &bounded,
+                                    mv_displacement_bounds);
+      EXPECT_EQ(a, b);
+      EXPECT_EQ(std::memcmp(&full, &bounded, sizeof full), 0)
+          << full.x << ", " << full.y << " against " << bounded.x << ", " << bounded.y;
+    }
+  }
+  // The whole conversion at the default grid, for two strip points.
+  for (const _VDPoint t : {_VDPoint{122.41, 22.55}, targets[0]}) {
+    _VDPoint full = {0.0, 0.0}, fast = {0.0, 0.0};
+    inverse_by_corners(t, &full, gcjll_to_mvll);
+    mvll_to_gcjll(t, &fast);
+    EXPECT_EQ(std::memcmp(&full, &fast, sizeof full), 0);
+  }
+}
+
+// The bounds hold: every image differs from its point by w times a
+// displacement inside them, one w in [0, 1] for both coordinates.
+TEST(InverseTest, MvDisplacementBoundsHold) {
+  std::mt19937_64 rng(37);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int k = 0; k < 20000; ++k) {
+    const _VDPoint q = {72.0 + 65.0 * unit(rng), -0.5 + 56.0 * unit(rng)};
+    DisplacementBounds b;
+    ASSERT_TRUE(mv_displacement_bounds(q.x, q.x, q.y, q.y, &b));
+    _VDPoint g = {0.0, 0.0};
+    gcjll_to_mvll(q, &g);
+    const double dx = g.x - q.x, dy = g.y - q.y;
+    SCOPED_TRACE(testing::Message() << std::setprecision(17) << q.x << ", " << q.y);
+    // w from each coordinate's range; the two ranges must meet.
+    const double lo = std::fmax(dx / b.max_dx, dy / b.max_dy);
+    const double hi = std::fmin(dx / b.min_dx, dy / b.min_dy);
+    EXPECT_GE(dx, 0.0);
+    EXPECT_GE(dy, 0.0);
+    EXPECT_LE(lo, hi * (1 + 1e-12));
+    EXPECT_LE(lo, 1.0 + 1e-12);
+  }
 }
 
 // ---- Mercator grid --------------------------------------------------------
