@@ -29,6 +29,9 @@ elseif(TESSEL_LANE STREQUAL "fuzz")
   add_compile_options(-fsanitize=fuzzer-no-link,address,undefined
                       -fno-sanitize-recover=all -fno-omit-frame-pointer -g)
   add_link_options(-fsanitize=address,undefined)
+  # The fuzzers build with NDEBUG; they keep the debug checks of callers'
+  # preconditions (VCheck.h) on, so a broken contract ends the run there.
+  add_compile_definitions(VI_DCHECK_IS_ON=1)
   set(TESSEL_ABI "host")
 elseif(TESSEL_LANE STREQUAL "tsan")
   add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -g)

@@ -12,6 +12,7 @@
 #include "vi/com/util/VBundle.h"
 #include "vi/com/util/spatial/GeoCodec.h"
 #include "vi/vos/VCMMap.h"
+#include "vi/vos/VCheck.h"
 #include "vi/vos/VMem.h"
 #include "vi/vos/VTempl.h"
 #include "vi/vos/vsi/android/VFile.h"
@@ -218,6 +219,7 @@ int CVUrlUtility::STDUri(CVBundle& bundle, CVString& out, int encode) {
 }
 
 void CVUrlUtility::string_to_hex(char* src, char* dst, int len) {
+  VI_DCHECK(dst != nullptr);
   static const char kHex[] = "0123456789ABCDEF";
   int at = 0;
   for (int i = 0; i < len; ++i) {

@@ -4,6 +4,7 @@
 #define TESSEL_BASE_H
 
 #include "vi/vos/VDefine.h"
+#include "vi/vos/VCheck.h"
 #include "vi/vos/VBaseType.h"
 #include "vi/vos/VMem.h"
 #include "vi/vos/VTempl.h"

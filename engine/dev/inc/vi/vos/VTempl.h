@@ -11,7 +11,6 @@
 #ifndef TESSEL_VI_VOS_VTEMPL_H
 #define TESSEL_VI_VOS_VTEMPL_H
 
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -19,6 +18,7 @@
 #include <new>
 
 #include "vi/vos/VBaseType.h"
+#include "vi/vos/VCheck.h"
 #include "vi/vos/VDefine.h"
 #include "vi/vos/VMem.h"
 
@@ -178,13 +178,14 @@ class CVArray {
   TYPE* GetData() { return data; }
   const TYPE* GetData() const { return data; }
 
-  // REQUIRES (all four accessors): 0 <= i < GetSize(). Not checked.
-  const TYPE& GetAt(int i) const { return data[i]; }
-  TYPE& GetAt(int i) { return data[i]; }
-  TYPE& ElementAt(int i) { return data[i]; }
-  const TYPE& ElementAt(int i) const { return data[i]; }
-  TYPE& operator[](int i) { return data[i]; }
-  const TYPE& operator[](int i) const { return data[i]; }
+  // REQUIRES (all four accessors): 0 <= i < GetSize(). Checked in debug
+  // builds only (VI_DCHECK); release builds read without a bounds check.
+  const TYPE& GetAt(int i) const { return data[CheckedIndex(i)]; }
+  TYPE& GetAt(int i) { return data[CheckedIndex(i)]; }
+  TYPE& ElementAt(int i) { return data[CheckedIndex(i)]; }
+  const TYPE& ElementAt(int i) const { return data[CheckedIndex(i)]; }
+  TYPE& operator[](int i) { return data[CheckedIndex(i)]; }
+  const TYPE& operator[](int i) const { return data[CheckedIndex(i)]; }
 
   /// Sets the number of elements. `nGrowBy` other than -1 replaces the growth
   /// step first (0 = automatic). 0 empties the array and frees its storage.
@@ -196,7 +197,7 @@ class CVArray {
   /// Stores `v` at `i` and bumps modifyStamp.
   // REQUIRES: 0 <= i < GetSize().
   void SetAt(int i, ARG_TYPE v) {
-    assert(i >= 0 && i < size);
+    VI_DCHECK(i >= 0 && i < size);
     ++modifyStamp;
     data[i] = v;
   }
@@ -273,6 +274,11 @@ class CVArray {
   int modifyStamp;  // +1 per store through SetAt / SetAtGrow / Add
 
  private:
+  // `i`, after the debug check of the accessors' contract.
+  int CheckedIndex(int i) const {
+    VI_DCHECK(i >= 0 && i < size);
+    return i;
+  }
   void ConstructRange(int from, int to) {
     if (to <= from) return;
     std::memset(static_cast<void*>(data + from), 0, static_cast<std::size_t>(to - from) * sizeof(TYPE));

@@ -72,7 +72,7 @@ class VI_EXPORT CVMapWordToPtr {
   int RemoveKey(unsigned short key);
   void RemoveAll();
   void* GetStartPosition() const;
-  // REQUIRES: rNextPosition is not null.
+  // A null rNextPosition (the walk is over) reports nothing.
   void GetNextAssoc(void*& rNextPosition, unsigned short& rKey, void*& rValue) const;
 
   // Fields in interface order (sibling libraries rely on this layout).
@@ -120,7 +120,7 @@ class VI_EXPORT CVMapStringToPtr {
   int RemoveKey(const unsigned short* key);
   void RemoveAll();
   void* GetStartPosition() const;
-  // REQUIRES: rNextPosition is not null.
+  // A null rNextPosition (the walk is over) reports nothing.
   void GetNextAssoc(void*& rNextPosition, CVString& rKey, void*& rValue) const;
 
   CAssoc** m_pHashTable;
@@ -158,7 +158,7 @@ class VI_EXPORT CVMapPtrToPtr {
   int RemoveKey(void* key);
   void RemoveAll();
   void* GetStartPosition() const;
-  // REQUIRES: rNextPosition is not null.
+  // A null rNextPosition (the walk is over) reports nothing.
   void GetNextAssoc(void*& rNextPosition, void*& rKey, void*& rValue) const;
 
   CAssoc** m_pHashTable;
@@ -203,7 +203,7 @@ class VI_EXPORT CVMapDWordToString {
   int RemoveKey(unsigned long key);
   void RemoveAll();
   void* GetStartPosition() const;
-  // REQUIRES: rNextPosition is not null.
+  // A null rNextPosition (the walk is over) reports nothing.
   void GetNextAssoc(void*& rNextPosition, unsigned long& rKey, CVString& rValue) const;
 
   CAssoc** m_pHashTable;
@@ -246,7 +246,7 @@ class VI_EXPORT CVMapStringToString {
   int RemoveKey(const unsigned short* key);
   void RemoveAll();
   void* GetStartPosition() const;
-  // REQUIRES: rNextPosition is not null.
+  // A null rNextPosition (the walk is over) reports nothing.
   void GetNextAssoc(void*& rNextPosition, CVString& rKey, CVString& rValue) const;
 
   CAssoc** m_pHashTable;
@@ -289,7 +289,7 @@ class VI_EXPORT CVMapULongToULong {
   int RemoveKey(unsigned int key);
   void RemoveAll();
   void* GetStartPosition() const;
-  // REQUIRES: rNextPosition is not null.
+  // A null rNextPosition (the walk is over) reports nothing.
   void GetNextAssoc(void*& rNextPosition, unsigned int& rKey, unsigned int& rValue) const;
 
   CAssoc** m_pHashTable;
@@ -329,7 +329,7 @@ class VI_EXPORT CVMapStringToInt {
   int RemoveKey(const unsigned short* key);
   void RemoveAll();
   void* GetStartPosition() const;
-  // REQUIRES: rNextPosition is not null.
+  // A null rNextPosition (the walk is over) reports nothing.
   void GetNextAssoc(void*& rNextPosition, CVString& rKey, int& rValue) const;
 
   CAssoc** m_pHashTable;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "vi/vos/VCheck.h"
 #include "vi/vos/VWChar.h"
 #include "vi/vos/vbase/VFormatInternal.h"
 
@@ -301,6 +302,7 @@ int FormatTextBounded(unsigned short* out, int outUnits, const unsigned short* f
 
 unsigned short* FormatNumber(unsigned short* out, long long value, int base, int width, int precision,
                              int flags) {
+  VI_DCHECK(out != nullptr);
   Sink sink(out, kUnbounded);
   Number(sink, value, base, width, precision, flags);
   return out + sink.Length();

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <new>
 
+#include "vi/vos/VCheck.h"
 #include "vi/vos/VMem.h"
 #include "vi/vos/VString.h"
 #include "vi/vos/VTempl.h"
@@ -126,6 +127,7 @@ struct MapCore {
   static constexpr std::size_t kBlockHeader = kLinkOffset + sizeof(void*);
 
   static void Construct(Map& m, int nBlockSize) {
+    VI_DCHECK(nBlockSize >= 1);
     m.m_pHashTable = nullptr;
     m.m_nHashTableSize = 17;
     m.m_nCount = 0;

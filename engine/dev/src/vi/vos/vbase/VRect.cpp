@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "vi/vos/VCheck.h"
 #include "vi/vos/vbase/VTruncate.h"
 
 namespace _mirvo_vi {
@@ -251,6 +252,7 @@ int CVRect::IsIntersect(const _VRect* a, const _VRect* b) {
 }
 
 int CVRect::IsEqual(const _VRect* a, const _VRect* b) {
+  VI_DCHECK(a != nullptr && b != nullptr);
   return (a->left >= b->left && a->top >= b->top && a->right <= b->right &&
           a->bottom <= b->bottom) ? 1 : 0;
 }

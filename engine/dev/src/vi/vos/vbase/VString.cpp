@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "vi/vos/VCheck.h"
 #include "vi/vos/VMem.h"
 #include "vi/vos/VWChar.h"
 #include "vi/vos/vbase/VStringBlock.h"
@@ -35,6 +36,7 @@ unsigned short* NewBlock(int capacity, int line) {
 }
 
 unsigned short* NewCopy(const unsigned short* src, int n, int line) {
+  VI_DCHECK(n >= 1 && src != nullptr);
   unsigned short* text = NewBlock(n, line);
   if (text == nullptr) return nullptr;
   std::memcpy(text, src, static_cast<size_t>(n) * 2);
@@ -181,6 +183,7 @@ void CVString::SetAt(int i, int ch) {
 }
 
 unsigned short CVString::operator[](int i) const {
+  VI_DCHECK(m_pchData == nullptr || (i >= 0 && i <= LengthOf(m_pchData)));
   return m_pchData == nullptr ? 0 : m_pchData[i];
 }
 
@@ -272,6 +275,7 @@ int CVString::FindOneOf(const unsigned short* set) const {
 // --- Extraction --------------------------------------------------------------
 
 CVString CVString::Mid(int first, int count) const {
+  VI_DCHECK(first >= 0);
   CVString out;
   const int len = GetLength();
   if (first < 0) first = 0;  // not a caller contract; kept in bounds
@@ -282,6 +286,7 @@ CVString CVString::Mid(int first, int count) const {
 }
 
 CVString CVString::Mid(int first) const {
+  VI_DCHECK(first >= 0);
   const int len = GetLength();
   if (first < 0) first = 0;
   return Mid(first, len - first);

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "vi/vos/VCheck.h"
 #include "vi/vos/VMem.h"
 
 namespace {
@@ -80,6 +81,7 @@ int _wcsicmp(const unsigned short* a, const unsigned short* b) {
 }
 
 int V_wcsncpy(unsigned short* d, const unsigned short* s, int n) {
+  VI_DCHECK(d != nullptr);
   int i = 0;
   while (i <= n && s[i] != 0) {
     d[i] = s[i];

@@ -10,6 +10,7 @@
 #include "vi/com/util/spatial/CoordSysInternal.h"
 #include "vi/com/util/spatial/GeoMath.h"
 #include "vi/com/util/spatial/RegionTables.h"
+#include "vi/vos/VCheck.h"
 
 namespace _mirvo_vi {
 
@@ -57,6 +58,7 @@ inline bool in_boxes(const _VDPoint& p, const double* lng, const double* lat, un
 }  // namespace
 
 bool is_in_china(const _VDPoint& p, const double* lng, const double* lat, unsigned count) {
+  VI_DCHECK(count < 2 || (lng != nullptr && lat != nullptr));
   return in_boxes(p, lng, lat, count);
 }
 
@@ -105,6 +107,7 @@ double fade_weight(const _VDPoint& p, const FadeRegion& r) {
 }
 
 int fade_convert(const _VDPoint& in, _VDPoint* out, const FadeRegion& r, CoordTransform shift) {
+  VI_DCHECK(out != nullptr);
   const _VDPoint p = in;  // `out` may alias `in`
   if (outside_bounds(p, r.min_lng, r.max_lng, r.min_lat, r.max_lat)) {
     *out = p;

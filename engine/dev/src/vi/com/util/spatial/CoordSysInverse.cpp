@@ -8,6 +8,7 @@
 #include "vi/com/util/spatial/CoordSys.h"
 #include "vi/com/util/spatial/CoordSysInternal.h"
 #include "vi/com/util/spatial/RegionTables.h"
+#include "vi/vos/VCheck.h"
 
 namespace _mirvo_vi {
 namespace {
@@ -193,12 +194,14 @@ int inverse_by_grid(const _VDPoint& p, double step, double radius, CoordTransfor
 int mvll_to_gcjll(const _VDPoint& in, _VDPoint* out) {
   const _VDPoint p = in;  // `out` may alias `in`
   if (p.x < kMvMinLng || p.x > kMvMaxLng || p.y < kMvMinLat || p.y > kMvMaxLat) {
+    VI_DCHECK(out != nullptr);
     *out = p;
     return 0;
   }
   if (is_in_china(p, region::mv_box_lng, region::mv_box_lat, kBoxEntries)) {
-    return mv_decrypt(p, out);
+    return mv_decrypt(p, out);  // -1 for a null `out`, as mv_decrypt gives it
   }
+  VI_DCHECK(out != nullptr);
   _VDPoint t = {0.0, 0.0};
   gcjll_to_mvll(p, &t);
   if (std::fabs(p.x - t.x) < kUnchanged && std::fabs(p.y - t.y) < kUnchanged) {

@@ -5,6 +5,7 @@
 
 #include "vi/com/util/spatial/CoordSys.h"
 #include "vi/com/util/spatial/CoordSysInternal.h"
+#include "vi/vos/VCheck.h"
 
 namespace _mirvo_vi {
 
@@ -79,7 +80,10 @@ double clamp(double v, double limit) {
 
 }  // namespace
 
-_VDPoint _conv_(const _VDPoint& p, double* row) { return convert_band(p, row); }
+_VDPoint _conv_(const _VDPoint& p, double* row) {
+  VI_DCHECK(row != nullptr);
+  return convert_band(p, row);
+}
 
 _VDPoint ll2mc(const _VDPoint& ll) {
   _VDPoint p = ll;

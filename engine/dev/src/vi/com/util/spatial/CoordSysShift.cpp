@@ -7,6 +7,7 @@
 
 #include "vi/com/util/spatial/CoordSys.h"
 #include "vi/com/util/spatial/CoordSysInternal.h"
+#include "vi/vos/VCheck.h"
 #include "vi/vos/vbase/VTruncate.h"
 
 namespace _mirvo_vi {
@@ -117,6 +118,7 @@ double meters_to_dlat(double lat, double d) {
 }
 
 int gcj_shift(const _VDPoint& in, _VDPoint* out) {
+  VI_DCHECK(out != nullptr);
   // Everything below works on the input rounded down to whole units.
   const double L = shift_units(in.x) / kShiftUnitsPerDegree;
   const double B = shift_units(in.y) / kShiftUnitsPerDegree;
