@@ -254,6 +254,10 @@ int CVFile::Remove(const unsigned short* path) {
 // Walks back from the full path to the deepest prefix that exists, then
 // creates the missing prefixes from the shortest on. A component that
 // exists but is not a directory fails the call before anything is created.
+// A prefix that cannot be examined (a component longer than the file system
+// allows, a parent without search permission, a symbolic-link loop) ends the
+// walk as if it existed; the final check then tells whether the whole path
+// really is a directory, so 1 always means IsDirectoryExist(path) holds.
 int CVFile::CreateDirectory(const unsigned short* path) {
   if (path == nullptr || path[0] == 0 || Units(path) > kMaxPathUnits) return 0;
   char buf[kPathBytes];
@@ -285,7 +289,8 @@ int CVFile::CreateDirectory(const unsigned short* path) {
     if (stat(buf, &st) != 0 && mkdir(buf, 0755) != 0 && errno != EEXIST) return 0;
     buf[i] = '/';
   }
-  return 1;
+  struct stat st;
+  return stat(buf, &st) == 0 && S_ISDIR(st.st_mode) ? 1 : 0;
 }
 
 int CVFile::IsFileExist(const unsigned short* path) {

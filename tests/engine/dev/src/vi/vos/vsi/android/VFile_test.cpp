@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -381,6 +383,56 @@ TEST(CVFileTest, CreateDirectoryRefusals) {
     EXPECT_EQ(CVFile::CreateDirectory(U(dir / "locked/a/b")), 0);
     EXPECT_FALSE(Exists(dir / "locked/a"));
   }
+}
+
+// A prefix that cannot be examined must not pass for an existing directory:
+// 1 from CreateDirectory always means IsDirectoryExist holds afterwards.
+TEST(CVFileTest, CreateDirectoryFailsWherePrefixesCannotBeExamined) {
+  ScratchDir dir;
+  ASSERT_EQ(symlink("loop", (dir / "loop").c_str()), 0);
+  const struct {
+    const char* name;
+    std::string path;
+  } cases[] = {
+      {"component longer than the file system allows", dir / std::string(300, 'n') + "/leaf"},
+      {"symbolic-link loop as a parent", dir / "loop/leaf"},
+      {"symbolic-link loop as the path itself", dir / "loop"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(CVFile::CreateDirectory(U(c.path)), 0);
+    EXPECT_EQ(CVFile::IsDirectoryExist(U(c.path)), 0);
+  }
+}
+
+// A parent without search permission. Root passes every permission check, so
+// as root the call runs in a child that has become the unprivileged user.
+TEST(CVFileTest, CreateDirectoryFailsUnderParentWithoutSearchPermission) {
+  ScratchDir dir;
+  ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "sealed").c_str(), 0644), 0);  // readable, not searchable
+  const std::string path = dir / "sealed/mid/leaf";
+  const auto attempt = [&path] {
+    const int created = CVFile::CreateDirectory(U(path));
+    const int present = CVFile::IsDirectoryExist(U(path));
+    return created * 2 + present;  // 0 when both report failure
+  };
+  if (geteuid() != 0) {
+    EXPECT_EQ(attempt(), 0);
+    return;
+  }
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (setgid(65534) != 0 || setuid(65534) != 0) _exit(100);
+    _exit(attempt());
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 100) << "could not become uid 65534";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "2 * CreateDirectory + IsDirectoryExist";
+  EXPECT_FALSE(Exists(dir / "sealed/mid"));
 }
 
 TEST(CVFileTest, ExistenceTests) {
