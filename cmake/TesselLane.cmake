@@ -50,6 +50,25 @@ else()
   message(FATAL_ERROR "TESSEL_LANE must be host, x86, sanitize, tsan, fuzz or android (got '${TESSEL_LANE}')")
 endif()
 
+# 32-bit targets: 64-bit file offsets, and on glibc a 64-bit time_t, so that
+# stat, fopen and fseeko see files past 2 GiB and time stamps past 2038
+# instead of failing with EOVERFLOW. Bionic's stat reports 64-bit sizes at any
+# API level, but its 64-bit-offset stream calls (fseeko, ftello) start at API
+# level 24, so below that the Android build keeps 32-bit offsets.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+  if(ANDROID)
+    if(DEFINED ANDROID_PLATFORM_LEVEL)
+      set(_tessel_api "${ANDROID_PLATFORM_LEVEL}")
+    else()
+      set(_tessel_api "${CMAKE_SYSTEM_VERSION}")
+    endif()
+    if(_tessel_api GREATER_EQUAL 24)
+      add_compile_definitions(_FILE_OFFSET_BITS=64)
+    endif()
+  else()
+    add_compile_definitions(_FILE_OFFSET_BITS=64 _TIME_BITS=64)
+  endif()
+endif()
 
 # jni.h and jni_md.h come from the JDK (the same for both ABIs); on Android
 # the NDK's sysroot provides them.

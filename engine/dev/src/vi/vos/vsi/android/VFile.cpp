@@ -19,6 +19,15 @@
 #include "vi/vos/VTls.h"
 #include "vi/vos/vsi/android/VFileTesting.h"
 
+// Every target is built with 64-bit file offsets, and glibc ones with a
+// 64-bit time_t (cmake/TesselLane.cmake), so large and post-2038 files can
+// be examined on the 32-bit ABI too.
+#if defined(__GLIBC__)
+static_assert(sizeof(off_t) == 8 && sizeof(time_t) == 8, "build with _FILE_OFFSET_BITS=64 and _TIME_BITS=64");
+#elif defined(__ANDROID__) && __ANDROID_API__ >= 24
+static_assert(sizeof(off_t) == 8, "build with _FILE_OFFSET_BITS=64");
+#endif
+
 namespace _mirvo_vi {
 namespace {
 

@@ -540,5 +540,60 @@ TEST(CVFileTest, TimeStamps) {
   tzset();
 }
 
+// Files past 2 GiB and time stamps past 2038 must be visible to the 32-bit
+// build as well: the stat-based calls report them (sizes as their low 32
+// bits), FileSize the whole 64-bit size.
+TEST(CVFileTest, LargeFilesAndLateTimeStamps) {
+  ScratchDir dir;
+  const std::string big = dir / "sparse-3GiB";
+  const long long bigSize = 3LL << 30;
+  WriteFile(big, "head");
+  ASSERT_EQ(truncate(big.c_str(), static_cast<off_t>(bigSize)), 0);  // sparse: no blocks
+  const std::string late = dir / "late";
+  WriteFile(late, "l");
+  ASSERT_EQ(mkdir((dir / "late-dir").c_str(), 0755), 0);
+  const time_t stamp = static_cast<time_t>(3000000000LL);  // 2065-01-24 05:20:00 UTC
+  struct timespec times[2] = {{stamp, 0}, {stamp, 0}};     // access, modification
+  ASSERT_EQ(utimensat(AT_FDCWD, late.c_str(), times, 0), 0);
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "late-dir").c_str(), times, 0), 0);
+
+  EXPECT_EQ(CVFile::IsFileExist(U(big)), 1);
+  EXPECT_EQ(CVFile::FileSize(U(big)), bigSize);
+  EXPECT_EQ(CVFile::GetFileLength(U(big)), static_cast<int>(bigSize - (1LL << 32)));
+  CVFile file;
+  ASSERT_EQ(file.Open(U(big), VFILE_MODE_READ), 1);
+  char head[4] = {};
+  EXPECT_EQ(file.Read(head, sizeof head), 4u);
+  EXPECT_EQ(std::string(head, 4), "head");
+
+  const char* oldTz = getenv("TZ");
+  const std::string saved = oldTz != nullptr ? oldTz : "";
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  for (const std::string& path : {late, dir / "late-dir"}) {
+    SCOPED_TRACE(path);
+    EXPECT_EQ(CVFile::IsFileExist(U(path)), 1);
+    EXPECT_EQ(CVFile::IsDirectoryExist(U(path)), path == late ? 0 : 1);
+    tagVTime modify, access;
+    ASSERT_EQ(CVFile::GetTimeStamp(U(path), nullptr, &modify, &access), 1);
+    EXPECT_EQ(modify.year, 2065u);
+    EXPECT_EQ(modify.month, 1u);
+    EXPECT_EQ(modify.day, 24u);
+    EXPECT_EQ(modify.hour, 5u);
+    EXPECT_EQ(modify.minute, 20u);
+    EXPECT_EQ(access.year, 2065u);
+    unsigned int c = 0, m = 0, a = 0;
+    ASSERT_EQ(CVFile::GetTimeStamp1970Seconds(U(path), c, m, a), 1);
+    EXPECT_EQ(m, 3000000000u);
+    EXPECT_EQ(a, 3000000000u);
+  }
+  if (oldTz != nullptr) {
+    setenv("TZ", saved.c_str(), 1);
+  } else {
+    unsetenv("TZ");
+  }
+  tzset();
+}
+
 }  // namespace
 }  // namespace _mirvo_vi
