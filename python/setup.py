@@ -33,6 +33,10 @@ class CMakeBuild(build_ext):
         out_dir = Path(self.get_ext_fullpath(ext.name)).resolve().parent
         build_dir = Path(self.build_temp).resolve() / "cmake"
         build_dir.mkdir(parents=True, exist_ok=True)
+        # Configure afresh every time (objects stay, so the build is still
+        # incremental): a cached library location must not outlive a change
+        # of TESSEL_PREFIX.
+        (build_dir / "CMakeCache.txt").unlink(missing_ok=True)
         source_dir = Path(os.environ.get("TESSEL_SOURCE_DIR", HERE.parent)).resolve()
         args = [
             "cmake", "-S", str(HERE), "-B", str(build_dir),
