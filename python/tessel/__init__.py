@@ -21,7 +21,7 @@ import numpy as np
 from . import _tessel
 from . import geo
 
-__all__ = ["convert", "SYSTEMS", "geo"]
+__all__ = ["convert", "region", "SYSTEMS", "RULES", "geo"]
 __version__ = "0.1.0"
 
 #: The system names ``convert`` accepts (any ASCII case).
@@ -62,6 +62,44 @@ def convert(lon, lat, src, dst, *, threads=None):
     if out_x.ndim == 0:
         return out_x[()], out_y[()]
     return out_x, out_y
+
+
+#: The region rules ``region`` names, in the order of its codes.
+RULES = ("inside", "fading", "outside")
+_RULE_NAMES = np.array(RULES + ("nan",))
+_ZONE_METRES = {"wgs84": 20000.0, "gcj02": 40000.0}
+
+
+def region(lon, lat, system="wgs84", *, details=False, threads=None):
+    """Which region rule of the coordinate shifts applies to each point, and
+    the fraction of the shift it gets (as ``tessel where``).
+
+    For ``system="wgs84"`` the rule is that of the WGS84 -> GCJ-02 shift at
+    WGS84 points (fading over 20 km outside the territory), for ``"gcj02"``
+    that of the GCJ-02 -> MV-09 distortion at GCJ-02 points (40 km). Returns
+    ``(rule, fraction)``: arrays of the shape of the input, rule one of
+    "inside" (the full shift, fraction 1), "fading" (a part of it) or
+    "outside" (unchanged, fraction 0), "nan" for NaN input (fraction NaN).
+    With ``details=True`` a dict with also "applied_m" and "full_m" (lengths
+    of the applied and the full shift, metres), "border_m" (fading: distance
+    from the territory's outline) and "zone_m" (the zone's width).
+    Bad input raises ValueError as for ``convert``.
+    """
+    x = _as_float_array(lon, "lon")
+    y = _as_float_array(lat, "lat")
+    if threads is None:
+        threads = 0
+    elif int(threads) < 1:
+        raise ValueError(f"threads must be at least 1 (got {threads})")
+    code, fraction, applied, full, border = _tessel.region(x, y, str(system), int(threads))
+    rule = _RULE_NAMES[code]
+    if rule.ndim == 0:
+        rule, fraction, applied, full, border = (str(rule), fraction[()], applied[()], full[()],
+                                                 border[()])
+    if not details:
+        return rule, fraction
+    return {"rule": rule, "fraction": fraction, "applied_m": applied, "full_m": full,
+            "border_m": border, "zone_m": _ZONE_METRES[str(system).lower()]}
 
 
 def __getattr__(name):

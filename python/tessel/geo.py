@@ -1,9 +1,11 @@
 """Geometries: geometry strings to GeoJSON-like dicts and back, simplification
-and clipping, with the semantics and units of ``tessel geo``.
+and clipping, with the semantics and units of ``tessel geo`` (the same C++
+code does the work).
 
 Geometry strings hold integer coordinates in hundredths of their unit; a
 decoded geometry shows them divided by 100, an encoded one is multiplied by
-100 and rounded to the nearest hundredth.
+100 and rounded to the nearest hundredth. Simplification and clipping work
+to 1e-7 degree on degree coordinates and to 1 cm on metres.
 
 Functions take GeoJSON-like dicts (geometries, Features, FeatureCollections,
 GeometryCollections) or any object with ``__geo_interface__`` (Shapely
@@ -223,54 +225,142 @@ def _set_bbox(target, source):
         target["bbox"] = b
 
 
-def _ring_counts(geometry):
-    if geometry["type"] == "MultiPolygon":
-        return [len(p) for p in geometry["coordinates"]]
-    return None
+def _metres(obj, system):
+    """True when the numbers of `obj` are metres (mv09mc, EPSG:3857), False
+    for degrees: `system` when given, else the object's "crs" member, else
+    WGS84 degrees (what GeoJSON holds without one)."""
+    if system is not None:
+        name = str(system).lower()
+        if name not in _tessel.systems():
+            raise ValueError(f"unknown coordinate system {system!r} (expected wgs84, gcj02, "
+                             f"mv09ll or mv09mc)")
+        return name == "mv09mc"
+    crs = _mapping(obj).get("crs")
+    if not isinstance(crs, dict):
+        return False
+    props = crs.get("properties")
+    name = props.get("name") if isinstance(props, dict) else None
+    name = name if isinstance(name, str) else ""
+    if "CRS84" in name or "4326" in name:
+        return False
+    if "3857" in name or "900913" in name:
+        return True
+    raise ValueError(f'the "crs" ({name!r}) is not one tessel knows; pass system="wgs84" '
+                     f'(degrees) or system="mv09mc" (metres)')
 
 
-def simplify(geometry, level):
-    """Douglas-Peucker simplification of every line and ring for zoom level
-    1-22 (tolerance 4 * 2^(18 - level) in the coordinates' unit: 4 m at level
-    18 in mv09mc metres). First and last points stay; points and properties
-    stay. Returns a new object; raises ValueError for a level outside 1-22.
+def _positions_for(kept, positions):
+    """The original positions (with any third value) for the points of
+    `kept`, a subsequence of `positions` where points stayed unchanged; new
+    points (clip crossings) as [x, y]."""
+    out, at = [], 0
+    for x, y in kept.tolist():
+        k = at
+        while k < len(positions) and not (positions[k][0] == x and positions[k][1] == y):
+            k += 1
+        if k < len(positions):
+            out.append(list(positions[k]))
+            at = k + 1
+        else:
+            out.append([x, y])
+    return out
+
+
+def _map_lines(g, fn):
+    """The coordinates of a line geometry with fn(positions, what) applied to
+    each line and ring."""
+    c = g["coordinates"]
+    depth = _DEPTH[g["type"]]
+    if depth == 1:
+        return fn(c, "coordinates")
+    if depth == 2:
+        return [fn(line, f"coordinates[{i}]") for i, line in enumerate(c)]
+    return [[fn(ring, f"coordinates[{i}][{j}]") for j, ring in enumerate(poly)]
+            for i, poly in enumerate(c)]
+
+
+def _checked(g):
+    _lines(g, "coordinates")  # type and nesting
+    return g
+
+
+def simplify(geometry, level=None, *, tolerance=None, system=None):
+    """Douglas-Peucker simplification of every line and ring, with the
+    tolerance a distance on the engine's Mercator grid: ``level`` L (1-22)
+    stands for 4 * 2^(18 - L) metres (4 m at level 18, 1024 m at level 10),
+    ``tolerance`` for itself in metres (give one of them). Degree lines are
+    projected for the test, so a level means the same on lon/lat data as on
+    mv09mc data; ``system`` says which the numbers are (default: the object's
+    "crs", else WGS84 degrees). A point at least the tolerance away from its
+    chord stays; first and last points always stay, and points that stay are
+    the input positions unchanged. Points and properties stay.
+
+    Returns a new object; ValueError for a level outside 1-22, a tolerance
+    that is not positive, or degree coordinates beyond +/-180, +/-90.
     """
-    level = int(level)
+    if (level is None) == (tolerance is None):
+        raise ValueError("simplify takes level or tolerance (one of them)")
+    tol = _tessel.level_tolerance(int(level)) if level is not None else float(tolerance)
+    metres = _metres(geometry, system)
+
+    def line(positions, what):
+        kept = _tessel.simplify_line(_positions(positions, what), tol, metres, what)
+        return _positions_for(kept, positions)
 
     def one(g):
-        if g["type"] in ("Point", "MultiPoint"):
-            return dict(g)
-        lines = _lines(g, "coordinates")
+        _checked(g)
         out = dict(g)
-        out["coordinates"] = _coordinates(g["type"], _ring_counts(g), _tessel.simplify(lines, level))
+        if g["type"] not in ("Point", "MultiPoint"):
+            out["coordinates"] = _map_lines(g, line)
         return out
 
     return _map_geometries(geometry, one)
 
 
-def clip(geometry, rect):
-    """Clips lines and points to ``rect`` = (xmin, ymin, xmax, ymax) in the
-    coordinates' unit. Lines keep the pieces inside the rectangle (its edges
-    count as inside); points keep those strictly inside. Polygons raise
-    ValueError (they are not clipped), as does a line of one point.
+def clip(geometry, rect, *, system=None):
+    """Clips lines and points to ``rect`` = (xmin, ymin, xmax, ymax), in the
+    units of the coordinates (``system`` as for ``simplify``).
+
+    Lines come back as the pieces inside the rectangle (its edges count as
+    inside), each piece its own line: a LineString that leaves and comes
+    back becomes a MultiLineString. Points stay when strictly inside. A
+    geometry left empty keeps its type with empty coordinates. Points that
+    stay are the input positions unchanged; crossings are within 1e-7 degree
+    (1 cm for metres) of exact. Polygons raise ValueError (they are not
+    clipped), as does a line of one point.
     """
     rect = [float(v) for v in rect]
     if len(rect) != 4:
         raise ValueError("rect must be 4 numbers (xmin, ymin, xmax, ymax)")
+    metres = _metres(geometry, system)
 
     def one(g):
+        _checked(g)
         t = g["type"]
         if t in ("Polygon", "MultiPolygon"):
             raise ValueError("polygons are not clipped (clip cuts lines and points)")
-        lines = _lines(g, "coordinates")
-        parts = _tessel.clip(lines, rect, t in ("Point", "MultiPoint"))
+        c = g["coordinates"]
         out = dict(g)
-        if t == "Point":
-            out["coordinates"] = parts[0].tolist()[0] if parts else []
-        elif t in ("MultiPoint", "LineString"):
-            out["coordinates"] = parts[0].tolist() if parts else []
+        if t in ("Point", "MultiPoint"):
+            positions = [c] if t == "Point" else list(c)
+            if t == "Point" and not len(c):
+                positions = []
+            inside = _tessel.clip_points(_positions(positions, "coordinates"), rect, metres,
+                                         "coordinates")
+            kept = _positions_for(inside, positions)
+            out["coordinates"] = (kept[0] if kept else []) if t == "Point" else kept
+            return out
+        lines = [c] if t == "LineString" else list(c)
+        pieces = []
+        for i, positions in enumerate(lines):
+            what = "coordinates" if t == "LineString" else f"coordinates[{i}]"
+            for piece in _tessel.clip_line(_positions(positions, what), rect, metres, what):
+                pieces.append(_positions_for(piece, positions))
+        if t == "LineString" and len(pieces) <= 1:
+            out["coordinates"] = pieces[0] if pieces else []
         else:
-            out["coordinates"] = [p.tolist() for p in parts]
+            out["type"] = "MultiLineString"
+            out["coordinates"] = pieces
         return out
 
     return _map_geometries(geometry, one)

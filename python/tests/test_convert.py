@@ -155,3 +155,46 @@ def test_inverse_round_trip_within_a_millionth_of_a_degree():
     gx, gy = tessel.convert(x, y, "wgs84", "gcj02")
     wx, wy = tessel.convert(gx, gy, "gcj02", "wgs84")
     assert np.max(np.hypot(wx - x, wy - y)) <= 1e-6
+
+
+@pytest.mark.parametrize("name,lon,lat,system,rule,fraction", [
+    ("Beijing", 116.404, 39.915, "wgs84", "inside", 1.0),
+    ("Kathmandu", 85.324, 27.7172, "wgs84", "fading", 0.3555385793234154),
+    ("Seoul", 126.978, 37.5665, "wgs84", "outside", 0.0),
+    ("Paris", 2.35, 48.85, "wgs84", "outside", 0.0),
+    ("Beijing in GCJ-02", 116.41024983723959, 39.91640869140625, "gcj02", "inside", 1.0),
+    ("Paris in GCJ-02", 2.35, 48.85, "gcj02", "outside", 0.0),
+])
+def test_region_of_places(name, lon, lat, system, rule, fraction):
+    got_rule, got_fraction = tessel.region(lon, lat, system)
+    assert got_rule == rule, name
+    assert got_fraction == pytest.approx(fraction, abs=1e-9), name
+
+
+def test_region_explains_kathmandu():
+    d = tessel.region(85.324, 27.7172, details=True)
+    assert d["rule"] == "fading" and 150 < d["applied_m"] < 170 and d["zone_m"] == 20000.0
+    assert d["applied_m"] == pytest.approx(d["fraction"] * d["full_m"], rel=1e-3)
+
+
+def test_region_agrees_with_convert():
+    # Property: a point is "outside" exactly when the conversion leaves it
+    # unchanged, and "inside" gets fraction 1.
+    x, y = random_points(60_000, seed=4)
+    rule, fraction = tessel.region(x, y, "wgs84")
+    gx, gy = tessel.convert(x, y, "wgs84", "gcj02")
+    unchanged = (gx == x) & (gy == y)
+    np.testing.assert_array_equal(rule == "outside", unchanged)
+    assert (fraction[rule == "inside"] == 1.0).all()
+    fading = fraction[rule == "fading"]
+    assert len(fading) and ((fading > 0) & (fading < 1)).all()
+
+
+def test_region_shapes_nan_and_bad_input():
+    rule, fraction = tessel.region(np.array([[116.404, np.nan]]), np.array([[39.915, 1.0]]))
+    assert rule.shape == (1, 2) and rule[0, 1] == "nan" and np.isnan(fraction[0, 1])
+    for args, message in [((1.0, 95.0, "wgs84"), "latitude 95"), ((1.0, 1.0, "mv09mc"), "not mv09mc"),
+                          (([1.0], [1.0, 2.0], "wgs84"), "differ in shape"),
+                          ((1.0, 1.0, "x"), "unknown coordinate system")]:
+        with pytest.raises(ValueError, match=message):
+            tessel.region(*args)
