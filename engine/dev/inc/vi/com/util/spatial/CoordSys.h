@@ -36,8 +36,9 @@ VI_EXPORT int wgsll_to_mvll(const _VDPoint& in, _VDPoint* out);
 /// MV-09 to GCJ-02: the closed-form mv_decrypt inside the MV-09 boxes
 /// (exact to about 2e-6 degree), else a numeric inverse of gcjll_to_mvll
 /// (which costs up to ~361000 forward conversions in its grid fallback).
-/// Returns 0, or the result of mv_decrypt where that is used.
-/// REQUIRES: `out` is valid.
+/// Returns 0, or the result of mv_decrypt where that is used (so -1 for a
+/// null `out` inside the MV-09 boxes).
+/// REQUIRES: `out` is valid outside the MV-09 boxes.
 VI_EXPORT int mvll_to_gcjll(const _VDPoint& in, _VDPoint* out);
 
 /// The closed-form MV-09 distortion of a GCJ-02 point, without regional
