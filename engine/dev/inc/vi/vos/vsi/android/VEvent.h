@@ -25,8 +25,8 @@ class VI_EXPORT CVEvent {
   /// Resets the event (waiters woken by it sleep again). 1, or 0 without an
   /// event.
   int ResetEvent();
-  /// Waits until the event is set or `timeout` ms pass (0xFFFFFFFF: no
-  /// limit). Returns 1 when found set (then reset if auto reset), 0 on
+  /// Waits until the event is set or `timeout` ms pass on the monotonic
+  /// clock, whatever happens to the wall clock (0xFFFFFFFF: no limit). Returns 1 when found set (then reset if auto reset), 0 on
   /// timeout, platform error or without an event.
   int Wait(unsigned int timeout);
   /// Releases the event record. 1, or 0 without an event.

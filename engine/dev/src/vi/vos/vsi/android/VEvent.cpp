@@ -1,11 +1,11 @@
 // CVEvent over a POSIX mutex and condition variable kept in one counted
-// block. Timed waits sleep on the condition until an absolute wall-clock
-// deadline (the condition's default clock).
+// block. Timed waits sleep on the condition until an absolute deadline on
+// the monotonic clock (the condition is made with CLOCK_MONOTONIC), so a
+// change of the device's wall clock neither lengthens nor shortens them.
 #include "vi/vos/vsi/android/VEvent.h"
 
 #include <errno.h>
 #include <pthread.h>
-#include <sys/time.h>
 #include <time.h>
 
 #include "vi/vos/VTempl.h"
@@ -24,18 +24,30 @@ struct EventRecord {
 
 EventRecord* Rec(void* h) { return static_cast<EventRecord*>(h); }
 
-// Now on the wall clock plus `ms` milliseconds.
+// Now on the monotonic clock plus `ms` milliseconds: the clock the
+// condition variable measures its deadline against.
 struct timespec Deadline(unsigned int ms) {
-  struct timeval now;
-  gettimeofday(&now, nullptr);
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
   struct timespec ts;
   ts.tv_sec = now.tv_sec + static_cast<time_t>(ms / 1000);
-  ts.tv_nsec = static_cast<long>(now.tv_usec) * 1000L + static_cast<long>(ms % 1000) * 1000000L;
+  ts.tv_nsec = now.tv_nsec + static_cast<long>(ms % 1000) * 1000000L;
   if (ts.tv_nsec > 999999999L) {
     ts.tv_sec += 1;
     ts.tv_nsec -= 1000000000L;
   }
   return ts;
+}
+
+// A condition variable whose timed waits take monotonic deadlines.
+int InitMonotonicCond(pthread_cond_t* cond) {
+  pthread_condattr_t attr;
+  int rc = pthread_condattr_init(&attr);
+  if (rc != 0) return rc;
+  rc = pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+  if (rc == 0) rc = pthread_cond_init(cond, &attr);
+  pthread_condattr_destroy(&attr);
+  return rc;
 }
 
 void SleepMs(int ms) {
@@ -60,7 +72,7 @@ int CVEvent::CreateEvent(int bAutoReset, const unsigned short* /*name*/) {
     DeleteCounted(r);
     return 0;
   }
-  if (pthread_cond_init(&r->cond, nullptr) != 0) {
+  if (InitMonotonicCond(&r->cond) != 0) {
     pthread_mutex_destroy(&r->lock);
     DeleteCounted(r);
     return 0;
