@@ -7,7 +7,9 @@ need=(cmake ninja-build g++ g++-multilib googletest libgtest-dev openjdk-17-jdk-
       # the Python package (python/) and its tests: tools/test-python.sh
       pybind11-dev python3-pybind11 python3-dev python3-numpy python3-pip python3-venv
       python3-setuptools python3-wheel python3-pytest python3-pandas python3-geopandas
-      python3-shapely python3-dask python3-distributed)
+      python3-shapely python3-dask python3-distributed
+      # the log echo against Android's liblog (host lane)
+      android-liblog-dev)
 missing=()
 for p in "${need[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
