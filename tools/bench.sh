@@ -55,13 +55,20 @@ if [ "$x86" = 1 ]; then
     echo "the x86 build of the suite failed: table without the x86 column"
   fi
 fi
+# Rows measured outside the suite, merged into its table: the JNI row from
+# Java (bench/java) and the Python package's rows (bench/python). Either
+# side that cannot run only leaves its rows out.
 extra=()
-if [ -x "$top/bench/java/run.sh" ]; then
-  rows="$top/build/bench/java-rows.tsv"
-  if "$top/bench/java/run.sh" "$top/build/bench" "$rows"; then
-    extra=("--tessel_extra_rows=$rows")
-  fi
+rows="$top/build/bench/extra-rows.tsv"
+: > "$rows"
+if [ -x "$top/bench/java/run.sh" ] &&
+   "$top/bench/java/run.sh" "$top/build/bench" "$top/build/bench/java-rows.tsv"; then
+  cat "$top/build/bench/java-rows.tsv" >> "$rows"
 fi
+if [ -x "$top/bench/python/run.sh" ]; then
+  "$top/bench/python/run.sh" "$top/build/bench" "$rows" || echo "the Python rows are left out"
+fi
+[ -s "$rows" ] && extra=("--tessel_extra_rows=$rows")
 # Ten short repetitions of each side, shuffled among all the others, so
 # that a burst of other load on the machine does not decide a row; the
 # table keeps each side's fastest repetition.
