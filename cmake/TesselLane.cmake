@@ -15,6 +15,20 @@ if(TESSEL_LANE STREQUAL "x86")
     message(FATAL_ERROR "the x86 lane needs -m32 in CMAKE_CXX_FLAGS and CMAKE_C_FLAGS")
   endif()
   set(TESSEL_ABI "x86")
+elseif(TESSEL_LANE STREQUAL "align32")
+  # The x86 build with doubles and 64-bit integers aligned to 8 inside
+  # records (-malign-double from the preset), as armeabi-v7a aligns them:
+  # UBSan then reports every misaligned object the library hands out. The
+  # interface layouts of the delivered ABI do not hold here; their checks
+  # are written for alignof(double) == 4.
+  if(NOT CMAKE_SIZEOF_VOID_P EQUAL 4)
+    message(FATAL_ERROR "the align32 lane needs -m32 -malign-double in CMAKE_CXX_FLAGS and CMAKE_C_FLAGS")
+  endif()
+  add_compile_options(-fsanitize=alignment,undefined -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer -g
+                      -include "${CMAKE_CURRENT_LIST_DIR}/align32-glibc.h")
+  add_link_options(-fsanitize=alignment,undefined)
+  set(TESSEL_ABI "x86")
 elseif(TESSEL_LANE STREQUAL "sanitize")
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all
                       -fno-omit-frame-pointer -g)
@@ -47,7 +61,7 @@ elseif(TESSEL_LANE STREQUAL "android")
     set(TESSEL_ABI "host")
   endif()
 else()
-  message(FATAL_ERROR "TESSEL_LANE must be host, x86, sanitize, tsan, fuzz or android (got '${TESSEL_LANE}')")
+  message(FATAL_ERROR "TESSEL_LANE must be host, x86, align32, sanitize, tsan, fuzz or android (got '${TESSEL_LANE}')")
 endif()
 
 # 32-bit targets: 64-bit file offsets, and on glibc a 64-bit time_t, so that

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Builds every lane (host, x86, sanitize, leak, tsan, fuzz, python) and runs
-# all of its tests. leak reuses the sanitize build (its C++ tests under
+# Builds every lane (host, x86, align32, sanitize, leak, tsan, fuzz, python) and
+# runs all of its tests. leak reuses the sanitize build (its C++ tests under
 # LeakSanitizer); fuzz replays each fuzz target's corpus and fuzzes each
 # target for TESSEL_FUZZ_SECONDS (60) seconds, nproc targets at a time;
 # python builds the Python package against the host lane and runs its pytest
@@ -13,7 +13,7 @@ cd "$top"
 [ -x "$top/tools/setup-jvm32.sh" ] && "$top/tools/setup-jvm32.sh"
 export TESSEL_WERROR=ON
 lanes=("$@")
-[ ${#lanes[@]} -gt 0 ] || lanes=(host x86 sanitize leak tsan fuzz python)
+[ ${#lanes[@]} -gt 0 ] || lanes=(host x86 align32 sanitize leak tsan fuzz python)
 jobs=$(nproc)
 failed=()
 for lane in "${lanes[@]}"; do

@@ -34,16 +34,15 @@ namespace _mirvo_vi {
 namespace vtempl_internal {
 
 // Bytes in front of the objects of a counted block. The 32-bit count always
-// sits in the four bytes just before the first object. On the 32-bit target
-// the header is exactly those four bytes; on 64-bit hosts it is widened to the
-// object alignment so that pointers and doubles in the objects stay aligned.
+// sits in the four bytes just before the first object. Where no object needs
+// more than 4-byte alignment (every type on 32-bit x86, whose ABI aligns
+// doubles and 64-bit integers to 4) the header is exactly those four bytes.
+// Where the objects need more (doubles on armeabi-v7a, pointers on 64-bit
+// hosts) it is widened to the object alignment, so that the objects stay
+// aligned behind a heap block that is.
 template <class T>
 constexpr std::size_t CountedHeaderBytes() {
-#if __SIZEOF_POINTER__ == 4
-  return 4;
-#else
   return alignof(T) > 4 ? alignof(T) : 4;
-#endif
 }
 
 // Byte count of `n` elements of `elementBytes` rounded up to 16, or -1 when
@@ -62,9 +61,10 @@ inline long long RoundedArrayBytes(long long n, std::size_t elementBytes) {
 /// count followed by the objects, zero-filled and then default-constructed.
 /// Returns the first object's address, or null when `n` is negative, the size
 /// overflows, or the heap is exhausted. Release with DeleteCounted<T>.
-/// The block is 4 + n * sizeof(T) bytes on the 32-bit target (a one-byte
-/// flag: 5 bytes; a 33-character text: 37 bytes); on 64-bit hosts the header
-/// grows to alignof(T) when that is larger than 4.
+/// The block is 4 + n * sizeof(T) bytes on 32-bit x86 (a one-byte flag:
+/// 5 bytes; a 33-character text: 37 bytes); where alignof(T) is larger than
+/// 4 (doubles on 32-bit ARM, pointers on 64-bit hosts) the header grows to
+/// alignof(T).
 template <class T>
 T* NewCounted(int n) {
   constexpr std::size_t kHeader = vtempl_internal::CountedHeaderBytes<T>();
@@ -414,8 +414,14 @@ static_assert(offsetof(vtempl_internal::LayoutProbe, maxSize) == 12, "CVArray::m
 static_assert(offsetof(vtempl_internal::LayoutProbe, growBy) == 16, "CVArray::growBy");
 static_assert(offsetof(vtempl_internal::LayoutProbe, modifyStamp) == 20, "CVArray::modifyStamp");
 #pragma GCC diagnostic pop
-static_assert(vtempl_internal::CountedHeaderBytes<double>() == 4, "counted-block header");
 #endif
+// The x86 layout: a 4-byte header wherever doubles align to 4; elsewhere
+// the header keeps the objects aligned.
+static_assert(alignof(double) != 4 || vtempl_internal::CountedHeaderBytes<double>() == 4,
+              "counted-block header of the 32-bit x86 layout");
+static_assert(vtempl_internal::CountedHeaderBytes<double>() % alignof(double) == 0,
+              "objects of a counted block stay aligned");
+static_assert(vtempl_internal::CountedHeaderBytes<char>() == 4, "a byte block keeps 4 bytes");
 
 // SetAtGrow instantiations exported from VTempl.cpp. Declared here so that no
 // other translation unit emits its own (hidden) copy.

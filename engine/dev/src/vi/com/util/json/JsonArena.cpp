@@ -12,14 +12,13 @@ namespace {
 
 constexpr const char* kArenaFile = "engine/dev/src/vi/com/util/json/JsonArena";
 
-// Bytes in front of each allocation holding its size. On the 32-bit target
-// this is the 4-byte size word; 64-bit builds widen the slot to 8 bytes so
-// that nodes (which hold pointers) stay naturally aligned.
-#if __SIZEOF_POINTER__ == 4
-constexpr uint64_t kSizeWordBytes = 4;
-#else
-constexpr uint64_t kSizeWordBytes = 8;
-#endif
+// Bytes in front of each allocation holding its size. On 32-bit x86 this is
+// the 4-byte size word. Where nodes need more alignment (pointers on 64-bit
+// hosts, the node's double on 32-bit ARM) the slot is widened to it, so that
+// every node stays aligned: slots advance in multiples of 8 from a block
+// start the heap aligns.
+constexpr uint64_t kSizeWordBytes = alignof(cJSON) > 4 ? alignof(cJSON) : 4;
+static_assert(kSizeWordBytes <= 8, "slots advance in multiples of 8");
 
 constexpr uint64_t kMaxBlockBytes = 0x7FFFFFFF;
 

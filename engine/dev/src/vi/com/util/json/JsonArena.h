@@ -23,8 +23,9 @@ struct JsonArena {
   static void Destroy(JsonArena* arena);
 
   /// Returns `n` zeroed bytes, preceded in the block by a size word holding
-  /// `n`; the request takes (n + 11) & ~7 bytes of the current block on the
-  /// 32-bit target. Null for n == 0 or when a new block cannot be allocated.
+  /// `n`; the request takes (n + 11) & ~7 bytes of the current block on
+  /// 32-bit x86 (where nodes need more than 4-byte alignment the size slot
+  /// widens to it). Null for n == 0 or when a new block cannot be allocated.
   /// The result is valid until Destroy.
   void* Allocate(unsigned int n);
 

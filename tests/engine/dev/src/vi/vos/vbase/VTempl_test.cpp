@@ -595,6 +595,54 @@ TEST(CountedBlockTest, BlockSizesAndSite) {
   CVMemRecordRequestsForTesting(false);
 }
 
+// Objects holding doubles or 64-bit integers: where those align to 4 (the
+// 32-bit x86 ABI) the block keeps its 4-byte header; where they align to 8
+// (armeabi-v7a, the align32 lane, 64-bit hosts) the header widens so every
+// object of the block is aligned.
+struct IntThenDouble {
+  int tag;
+  double value;
+};
+
+template <class T>
+void ExpectAlignedBlock(int n) {
+  CVMemRecordRequestsForTesting(true);
+  T* p = NewCounted<T>(n);
+  ASSERT_NE(p, nullptr);
+  const CVMemRequestForTesting req = CVMemLastRequestForTesting();
+  const size_t header = alignof(T) > 4 ? alignof(T) : 4;
+  EXPECT_EQ(req.size, header + n * sizeof(T));
+  if (alignof(T) == 4) {
+    EXPECT_EQ(req.size, 4 + n * sizeof(T));
+  }
+  EXPECT_EQ(CountOf(p), n);
+  for (int i = 0; i < n; ++i) {
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p + i) % alignof(T), 0u) << i;
+    p[i] = T{};  // an access the alignment sanitizer checks
+  }
+  DeleteCounted(p);
+  CVMemRecordRequestsForTesting(false);
+}
+
+TEST(CountedBlockTest, ObjectsStayAlignedWhereDoublesAlignTo8) {
+  {
+    SCOPED_TRACE("double");
+    ExpectAlignedBlock<double>(3);
+  }
+  {
+    SCOPED_TRACE("long long");
+    ExpectAlignedBlock<long long>(2);
+  }
+  {
+    SCOPED_TRACE("_VDPoint3");
+    ExpectAlignedBlock<_VDPoint3>(2);
+  }
+  {
+    SCOPED_TRACE("int then double");
+    ExpectAlignedBlock<IntThenDouble>(5);
+  }
+}
+
 TEST(CountedBlockTest, EmptyNegativeAndFailedBlocks) {
   char* none = NewCounted<char>(0);
   ASSERT_NE(none, nullptr);

@@ -9,11 +9,9 @@
 namespace _mirvo_vi {
 namespace {
 
-#if __SIZEOF_POINTER__ == 4
-constexpr uintptr_t kSizeWord = 4;
-#else
-constexpr uintptr_t kSizeWord = 8;  // widened so 64-bit nodes stay aligned
-#endif
+// 4 on 32-bit x86; widened to the node's alignment where that is larger
+// (pointers on 64-bit hosts, doubles on 32-bit ARM).
+constexpr uintptr_t kSizeWord = alignof(cJSON) > 4 ? alignof(cJSON) : 4;
 
 struct ArenaDeleter {
   void operator()(JsonArena* a) const { JsonArena::Destroy(a); }
@@ -54,9 +52,10 @@ TEST(JsonArenaTest, BumpStepsWithSizeWord) {
     std::memcpy(&word, p - kSizeWord, sizeof(word));
     EXPECT_EQ(word, c.n);
     const int step = static_cast<int>((c.n + kSizeWord + 7) & ~uintptr_t{7});
-#if __SIZEOF_POINTER__ == 4
-    EXPECT_EQ(step, static_cast<int>((c.n + 11) & ~7u));
-#endif
+    if (kSizeWord == 4) {
+      EXPECT_EQ(step, static_cast<int>((c.n + 11) & ~7u));
+    }
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(cJSON), 0u);
     EXPECT_EQ(arena->used, before + step);
     for (unsigned int i = 0; i < c.n; ++i) ASSERT_EQ(p[i], 0) << i;
     std::memset(p, 0x5A, c.n);
