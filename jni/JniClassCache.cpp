@@ -1,11 +1,15 @@
 // The Java method cache: the exported globals, their filling from a Bundle
-// instance, and the JNITools.initClass entry point.
+// instance, the cached app classes (JniAppClasses.h) and the
+// JNITools.initClass entry point.
 //
 // Written once by initClass at start-up and read without locking afterwards
 // (the Java layer calls initClass before any bundle-based entry point).
 #include "jni/JniClassCache.h"
 
 #include <jni.h>
+
+#include "JniAppClasses.h"
+#include "JniLocal.h"
 
 // Constant-initialised: nothing runs at load.
 jobject g_SDK_BundleObject = nullptr;
@@ -25,6 +29,10 @@ jmethodID ParcelItem_GetBundleFunc = nullptr;
 namespace {
 
 constexpr char kParcelItemClass[] = "com/mirvo/tesselplatform/comjni/tools/ParcelItem";
+// The same class by its binary name, for ClassLoader.loadClass.
+constexpr char kParcelItemBinaryName[] = "com.mirvo.tesselplatform.comjni.tools.ParcelItem";
+
+tessel_jni::ParcelItemClass g_parcelItem = {nullptr, nullptr, nullptr};
 
 struct MethodSlot {
   jmethodID* global;
@@ -55,7 +63,75 @@ void ClearPendingException(JNIEnv* env) {
   if (env->ExceptionCheck()) env->ExceptionClear();
 }
 
+// The class through the class loader that defined `anchor` (JNITools):
+// the road that still works where FindClass only sees the system class
+// loader. A local reference, or null with nothing pending.
+jclass LoadThroughLoaderOf(JNIEnv* env, jclass anchor, const char* binaryName) {
+  using tessel_jni::LocalRef;
+  if (anchor == nullptr) return nullptr;
+  LocalRef<jclass> classClass(env, env->FindClass("java/lang/Class"));
+  if (!classClass) return nullptr;
+  jmethodID getClassLoader =
+      env->GetMethodID(classClass.get(), "getClassLoader", "()Ljava/lang/ClassLoader;");
+  if (getClassLoader == nullptr) return nullptr;
+  LocalRef<jobject> loader(env, env->CallObjectMethod(anchor, getClassLoader));
+  if (env->ExceptionCheck() || !loader) return nullptr;
+  LocalRef<jclass> loaderClass(env, env->FindClass("java/lang/ClassLoader"));
+  if (!loaderClass) return nullptr;
+  jmethodID loadClass =
+      env->GetMethodID(loaderClass.get(), "loadClass", "(Ljava/lang/String;)Ljava/lang/Class;");
+  if (loadClass == nullptr) return nullptr;
+  LocalRef<jstring> name = tessel_jni::NewAsciiString(env, binaryName);
+  if (!name) return nullptr;
+  jobject found = env->CallObjectMethod(loader.get(), loadClass, name.get());
+  if (env->ExceptionCheck()) {
+    if (found != nullptr) env->DeleteLocalRef(found);
+    return nullptr;
+  }
+  return static_cast<jclass>(found);
+}
+
+// Looks up ParcelItem: stores "getBundle" in ParcelItem_GetBundleFunc when
+// found, and caches the class with "<init>" and "setBundle" for the
+// conversions, unless an earlier initClass already did. Leaves no exception
+// pending.
+void CacheParcelItem(JNIEnv* env, jclass anchor) {
+  jclass local = env->FindClass(kParcelItemClass);
+  if (local == nullptr) {
+    ClearPendingException(env);
+    local = LoadThroughLoaderOf(env, anchor, kParcelItemBinaryName);
+    ClearPendingException(env);
+  }
+  if (local == nullptr) return;
+  jmethodID getBundle = env->GetMethodID(local, "getBundle", "()Landroid/os/Bundle;");
+  ClearPendingException(env);
+  if (getBundle != nullptr) ParcelItem_GetBundleFunc = getBundle;
+  if (g_parcelItem.clazz == nullptr) {
+    jmethodID init = env->GetMethodID(local, "<init>", "()V");
+    ClearPendingException(env);
+    jmethodID setBundle = env->GetMethodID(local, "setBundle", "(Landroid/os/Bundle;)V");
+    ClearPendingException(env);
+    if (init != nullptr && setBundle != nullptr) {
+      jclass global = static_cast<jclass>(env->NewGlobalRef(local));
+      if (global != nullptr) g_parcelItem = {global, init, setBundle};
+    }
+    ClearPendingException(env);
+  }
+  env->DeleteLocalRef(local);
+}
+
 }  // namespace
+
+namespace tessel_jni {
+
+const ParcelItemClass& CachedParcelItem() { return g_parcelItem; }
+
+void ResetAppClassesForTesting(JNIEnv* env) {
+  if (env != nullptr && g_parcelItem.clazz != nullptr) env->DeleteGlobalRef(g_parcelItem.clazz);
+  g_parcelItem = {nullptr, nullptr, nullptr};
+}
+
+}  // namespace tessel_jni
 
 int checkJNIClass(JNIEnv* env, jobject* in, jobject* outGlobal, jclass* outClass) {
   if (env == nullptr || in == nullptr || *in == nullptr || outGlobal == nullptr ||
@@ -92,14 +168,12 @@ int initJNIClass(JNIEnv* env, jobject* bundleObject) {
   return result;
 }
 
+// Every app class a later conversion needs is looked up here, never at
+// conversion time (see JniAppClasses.h); `clazz` is JNITools, whose class
+// loader serves when FindClass cannot see the app's classes.
 extern "C" JNIEXPORT jint JNICALL Java_com_mirvo_tesselplatform_comjni_tools_JNITools_initClass(
-    JNIEnv* env, jclass /*clazz*/, jobject bundle) {
-  jclass parcelItem = env->FindClass(kParcelItemClass);
-  if (parcelItem != nullptr) {
-    jmethodID getBundle = env->GetMethodID(parcelItem, "getBundle", "()Landroid/os/Bundle;");
-    if (getBundle != nullptr) ParcelItem_GetBundleFunc = getBundle;
-    env->DeleteLocalRef(parcelItem);
-  }
-  ClearPendingException(env);
+    JNIEnv* env, jclass clazz, jobject bundle) {
+  if (env == nullptr) return 0;
+  CacheParcelItem(env, clazz);
   return initJNIClass(env, &bundle);
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "JniAppClasses.h"
 #include "jni/JniClassCache.h"
 #include "vi/com/util/VBundle.h"
 #include "vi/vos/VString.h"
@@ -21,8 +22,6 @@ using _mirvo_vi::CVBundle;
 using _mirvo_vi::CVString;
 
 namespace {
-
-constexpr char kParcelItemClass[] = "com/mirvo/tesselplatform/comjni/tools/ParcelItem";
 
 // Local references a bundle level holds at once: its frame, the key, one
 // value, an array element and the classes an array needs.
@@ -153,14 +152,17 @@ class EntryWriter {
     return ok;
   }
 
+  // ParcelItem comes from the cache initClass filled: an app class cannot
+  // be found by name on a thread attached from native code.
   bool PutBundleArray(jstring key, const CVArray<CVBundle, CVBundle&>& v) {
     if (g_SDK_Bundle_putParcelableArrayFunc == nullptr) return false;
-    jclass itemClass = env_->FindClass(kParcelItemClass);
-    if (itemClass == nullptr) return false;
-    jmethodID setBundle = env_->GetMethodID(itemClass, "setBundle", "(Landroid/os/Bundle;)V");
-    jmethodID init = setBundle != nullptr ? env_->GetMethodID(itemClass, "<init>", "()V") : nullptr;
+    const tessel_jni::ParcelItemClass& parcelItem = tessel_jni::CachedParcelItem();
+    if (parcelItem.clazz == nullptr) return false;
+    jclass itemClass = parcelItem.clazz;
+    jmethodID setBundle = parcelItem.setBundle;
+    jmethodID init = parcelItem.init;
     const jsize n = v.GetSize();
-    jobjectArray array = init != nullptr ? env_->NewObjectArray(n, itemClass, nullptr) : nullptr;
+    jobjectArray array = env_->NewObjectArray(n, itemClass, nullptr);
     bool ok = array != nullptr;
     for (jsize i = 0; ok && i < n; ++i) {
       jobject nested = NewConvertedBundle(v[i]);
@@ -182,7 +184,6 @@ class EntryWriter {
       ok = !Failed(env_);
     }
     if (array != nullptr) env_->DeleteLocalRef(array);
-    env_->DeleteLocalRef(itemClass);
     return ok;
   }
 

@@ -14,9 +14,13 @@
 #include <utility>
 #include <vector>
 
+#include "JniAppClasses.h"
 #include "jni/JniClassCache.h"
 #include "vi/com/util/VBundle.h"
 #include "vi/vos/VString.h"
+
+extern "C" JNIEXPORT jint JNICALL Java_com_mirvo_tesselplatform_comjni_tools_JNITools_initClass(
+    JNIEnv* env, jclass clazz, jobject bundle);
 
 using _mirvo_vi::CVArray;
 using _mirvo_vi::CVBundle;
@@ -64,6 +68,7 @@ struct FakeJvm {
   int releasedChars = 0;
   FakeObject bundleClass{"class Bundle"};
   FakeObject itemClass{"class ParcelItem"};
+  int parcelItemLookups = 0;  // FindClass calls for ParcelItem
   FakeObject stringClass{"class String"};
 
   jobject NewLocal(FakeObject o) {
@@ -94,6 +99,7 @@ jclass JNICALL GetObjectClass(JNIEnv*, jobject o) {
 jclass JNICALL FindClass(JNIEnv*, const char* name) {
   if (std::strcmp(name, "java/lang/String") == 0) return g_jvm->LocalClass(&g_jvm->stringClass);
   if (std::strcmp(name, "com/mirvo/tesselplatform/comjni/tools/ParcelItem") == 0) {
+    ++g_jvm->parcelItemLookups;
     return g_jvm->LocalClass(&g_jvm->itemClass);
   }
   ADD_FAILURE() << "unexpected class " << name;
@@ -238,6 +244,7 @@ void ResetCache() {
   g_SDK_BundleObject = nullptr;
   for (jmethodID* g : kCacheGlobals) *g = nullptr;
   ParcelItem_GetBundleFunc = nullptr;
+  tessel_jni::ResetAppClassesForTesting(nullptr);  // the fake's global refs need no release
 }
 
 CVString Ascii(const char* s) { return CVString(s); }
@@ -279,10 +286,13 @@ class JniValueConvertTest : public testing::Test {
     g_jvm = nullptr;
   }
 
+  // As the Java layer does: JNITools.initClass, which also caches ParcelItem.
   void FillCache() {
     jobject prototype = reinterpret_cast<jobject>(&prototype_);
-    ASSERT_EQ(initJNIClass(&env_, &prototype), 1);
-    EXPECT_EQ(jvm_.live, 0);  // the class reference was released
+    ASSERT_EQ(Java_com_mirvo_tesselplatform_comjni_tools_JNITools_initClass(&env_, nullptr,
+                                                                             prototype),
+              1);
+    EXPECT_EQ(jvm_.live, 0);  // the class references were released
   }
 
   JNINativeInterface_ table_;
@@ -383,6 +393,42 @@ TEST_F(JniValueConvertTest, EveryTypeWithBalancedReferences) {
       }
     }
   }
+}
+
+// An app class cannot be found by name on a thread attached from native
+// code, so conversions use the ParcelItem class initClass cached and never
+// look it up themselves.
+TEST_F(JniValueConvertTest, BundleArraysUseTheClassCachedByInitClass) {
+  CVArray<CVBundle, CVBundle&> items;
+  ASSERT_TRUE(items.SetSize(2));
+  items[0].SetInt(Ascii("k"), 1);
+  items[1].SetInt(Ascii("k"), 2);
+  CVBundle b;
+  b.SetBundleArray(Ascii("ba"), items);
+
+  // The Bundle methods alone (initJNIClass) leave no ParcelItem class: the
+  // bundle array is refused without a lookup.
+  jobject prototype = reinterpret_cast<jobject>(&prototype_);
+  ASSERT_EQ(initJNIClass(&env_, &prototype), 1);
+  EXPECT_EQ(sdkConvertCVBundle2Object(&env_, &b, &target_), 0);
+  EXPECT_EQ(jvm_.parcelItemLookups, 0);
+  EXPECT_EQ(jvm_.live, 0);
+
+  FillCache();
+  EXPECT_EQ(jvm_.parcelItemLookups, 1);
+  EXPECT_NE(ParcelItem_GetBundleFunc, nullptr);
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    targetObject_.puts.clear();
+    EXPECT_EQ(sdkConvertCVBundle2Object(&env_, &b, &target_), 1);
+    ASSERT_EQ(targetObject_.puts.size(), 1u);
+    EXPECT_EQ(targetObject_.puts[0].object->kind, "ParcelItem[]");
+  }
+  EXPECT_EQ(jvm_.parcelItemLookups, 1);  // looked up once, at initClass
+  // A second initClass keeps the class it has.
+  FillCache();
+  EXPECT_EQ(tessel_jni::CachedParcelItem().clazz, reinterpret_cast<jclass>(&jvm_.itemClass));
+  EXPECT_EQ(jvm_.live, 0);
 }
 
 TEST_F(JniValueConvertTest, LongArraysKeepFewReferencesAlive) {

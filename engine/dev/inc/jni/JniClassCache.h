@@ -4,8 +4,12 @@
 // arrays of bundles as ParcelItem[]).
 //
 // JNITools.initClass fills the cache once, before any entry point that reads
-// or builds bundles; the globals are never released. Conversions leave no
-// local reference behind except what they hand to the caller.
+// or builds bundles; the globals are never released. It also looks up the
+// SDK's own class ParcelItem and keeps it: no conversion looks up an app
+// class by name, so conversions and entry points work on threads that
+// native code created and attached, whose FindClass sees only the system
+// class loader. Conversions leave no local reference behind except what
+// they hand to the caller.
 //
 // Thread contract: the cache is written once at start-up without a lock and
 // only read afterwards; the conversions are thread-safe, each running on the
@@ -61,7 +65,8 @@ VI_EXPORT char* sdkJstringTochar(JNIEnv* env, jstring s);
 /// Writes every entry of `bundle` into the existing Java bundle
 /// `*javaBundle`, in the order of CVBundle::GetKeys: bools with putInt,
 /// numbers with putDouble, strings, nested bundles (new Bundle objects),
-/// double and string arrays, and bundle arrays as ParcelItem[]. A handle
+/// double and string arrays, and bundle arrays as ParcelItem[] (the class
+/// JNITools.initClass cached; without it a bundle array gives 0). A handle
 /// entry stops the conversion with 0; entries written before it stay.
 /// 1 when every entry was written; 0 for null arguments, an empty bundle, a
 /// handle, a cache without the methods needed, or a Java failure (its
