@@ -14,8 +14,14 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 "$top/tools/install-deps.sh"
-need=(libbenchmark-dev pkg-config libcjson-dev libssl-dev libgeos-dev libspdlog-dev libicu-dev
-      libsimdjson-dev)
+# Native packages by their architecture, so that an installed i386 build
+# of the same package does not count for the host one.
+arch=$(dpkg --print-architecture)
+need=(pkg-config)
+for p in libbenchmark-dev libcjson-dev libssl-dev libgeos-dev libspdlog-dev libicu-dev \
+         libsimdjson-dev; do
+  need+=("$p:$arch")
+done
 x86=${TESSEL_BENCH_X86:-1}
 if [ "$x86" = 1 ]; then
   # GEOS and simdjson have no i386 build that installs beside the 64-bit one.

@@ -436,57 +436,6 @@ int WideToUtf8(const unsigned short* src, int srcUnits, unsigned char* dst, int 
   return out;
 }
 
-// Sequence length by lead byte: 0xFC-0xFF 6, 0xF8-0xFB 5, 0xF0-0xF7 4,
-// 0xE0-0xEF 3, 0xC0-0xDF 2, anything below 1 (ASCII, or a stray
-// continuation byte taken as its own value). Indexed by lead >> 2.
-constexpr unsigned char kUtf8Length[64] = {
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1,
-    1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 5, 6};
-
-int Utf8ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits) {
-  int remaining = srcBytes;
-  int out = 0;
-  const int limit = dst == nullptr ? INT_MAX : dstUnits;
-  while (remaining > 0 && out < limit) {
-    const unsigned int lead = *src;
-    if (lead < 0x80) {
-      if (lead == 0) break;
-      if (dst != nullptr) dst[out] = static_cast<unsigned short>(lead);
-      ++out;
-      ++src;
-      --remaining;
-      continue;
-    }
-    if (lead - 0xE0u < 0x10u && remaining >= 3) {
-      // Three bytes (all of the BMP above U+07FF, hanzi among it): the
-      // commonest sequence in this text, decoded without the general path.
-      const unsigned int unit = (lead & 0x0Fu) << 12 | (src[1] & 0x3Fu) << 6 | (src[2] & 0x3Fu);
-      if (dst != nullptr) dst[out] = static_cast<unsigned short>(unit);
-      ++out;
-      src += 3;
-      remaining -= 3;
-      continue;
-    }
-    const int n = kUtf8Length[lead >> 2];
-    if (n > remaining) break;  // truncated sequence: ends the conversion
-    unsigned int unit;
-    if (n == 1) {
-      unit = lead;
-    } else if (n == 2) {
-      unit = (lead & 0x1Fu) << 6 | (src[1] & 0x3Fu);
-    } else {
-      // The last three bytes give the low 16 bits of the code point.
-      unit = (src[n - 3] & 0x0Fu) << 12 | (src[n - 2] & 0x3Fu) << 6 | (src[n - 1] & 0x3Fu);
-    }
-    if (dst != nullptr) dst[out] = static_cast<unsigned short>(unit);
-    ++out;
-    src += n;
-    remaining -= n;
-  }
-  return out;
-}
-
 }  // namespace
 
 void cmmap::FillTables(AllocFn alloc) {
@@ -524,7 +473,7 @@ int CVCMMap::MultiByteToWideChar(unsigned codePage, const char* src, int srcByte
   if (dst != nullptr && dstUnits <= 0) return 0;
   const unsigned char* in = reinterpret_cast<const unsigned char*>(src);
   return codePage == 0 ? Cp936ToWide(in, srcBytes, dst, dstUnits)
-                       : Utf8ToWide(in, srcBytes, dst, dstUnits);
+                       : cmmap::Utf8ToWide(in, srcBytes, dst, dstUnits);
 }
 
 int CVCMMap::UnicodeToUtf8(unsigned short* src, unsigned int units, char* dst, int dstBytes) {
@@ -550,7 +499,7 @@ int CVCMMap::Utf8ToUnicode(char* src, unsigned int bytes, unsigned short* dst,
   const int limit = dstUnits - 1 > static_cast<unsigned int>(INT_MAX)
                         ? INT_MAX
                         : static_cast<int>(dstUnits - 1);
-  const int written = limit > 0 ? Utf8ToWide(reinterpret_cast<const unsigned char*>(src),
+  const int written = limit > 0 ? cmmap::Utf8ToWide(reinterpret_cast<const unsigned char*>(src),
                                              srcBytes, dst, limit)
                                 : 0;
   std::memset(dst + written, 0, (static_cast<size_t>(dstUnits) - written) * sizeof(unsigned short));

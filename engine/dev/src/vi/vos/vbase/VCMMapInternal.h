@@ -98,6 +98,18 @@ bool Lookup(const Table& table, unsigned short key, unsigned short* value);
 bool LookupNear(const Table& table, unsigned short key, int guess, int* found,
                 unsigned short* value);
 
+// UTF-8 bytes src[0, srcBytes) to at most dstUnits 16-bit units (dst null:
+// only counted, no limit). Stops at a 0 byte or a truncated sequence; a
+// stray continuation byte is its own unit, a sequence of four to six bytes
+// gives the low 16 bits of its code point. Returns the units produced.
+// Utf8ToWideScalar defines the result; Utf8ToWideSimd gives the same units
+// with SSSE3 when the processor has it (Utf8ToWideSimdAvailable), else
+// falls back to the scalar one; Utf8ToWide is the one the converter uses.
+int Utf8ToWideScalar(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits);
+int Utf8ToWideSimd(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits);
+bool Utf8ToWideSimdAvailable();
+int Utf8ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits);
+
 // Counted block (32-bit count, then `n` zeroed elements) allocated at this
 // module's `line`; returns the first element. Null when the size does not
 // fit in 31 bits or the heap is exhausted. Release with DeleteCountedBlock.
