@@ -282,7 +282,7 @@ int WideToCp936(const unsigned short* src, int srcUnits, unsigned char* dst, int
 
 // `fillsDst`: the caller counted the result and passes exactly that room.
 int WideToUtf8(const unsigned short* src, int srcUnits, unsigned char* dst, int dstBytes,
-               bool fillsDst = false) {
+               bool fillsDst = false, bool allowSsse3 = true) {
   int out = 0;
   int i = 0;
   if (dst == nullptr) {
@@ -295,6 +295,36 @@ int WideToUtf8(const unsigned short* src, int srcUnits, unsigned char* dst, int 
       const __m128i from800 = _mm_set1_epi16(static_cast<short>(0xF800));
       const __m128i three = _mm_set1_epi16(3);
       const __m128i ones = _mm_set1_epi16(1);
+      // Thirty-two units per step while none is 0: 3 bytes each, less the
+      // units below 0x800 and below 0x80 (compares give -1, at most 8 per
+      // lane and step: 2048 steps stay within 16 bits).
+      while (i + 32 <= srcUnits) {
+        __m128i acc = zero;
+        int steps = 0;
+        for (; steps < 2048 && i + 32 <= srcUnits; ++steps, i += 32) {
+          const __m128i* p = reinterpret_cast<const __m128i*>(src + i);
+          const __m128i v0 = _mm_loadu_si128(p), v1 = _mm_loadu_si128(p + 1);
+          const __m128i v2 = _mm_loadu_si128(p + 2), v3 = _mm_loadu_si128(p + 3);
+          const __m128i zeros =
+              _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v0, zero), _mm_cmpeq_epi16(v1, zero)),
+                           _mm_or_si128(_mm_cmpeq_epi16(v2, zero), _mm_cmpeq_epi16(v3, zero)));
+          if (_mm_movemask_epi8(zeros) != 0) break;  // the blocks of eight find it
+          const __m128i b0 = _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(v0, from80), zero),
+                                           _mm_cmpeq_epi16(_mm_and_si128(v0, from800), zero));
+          const __m128i b1 = _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(v1, from80), zero),
+                                           _mm_cmpeq_epi16(_mm_and_si128(v1, from800), zero));
+          const __m128i b2 = _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(v2, from80), zero),
+                                           _mm_cmpeq_epi16(_mm_and_si128(v2, from800), zero));
+          const __m128i b3 = _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(v3, from80), zero),
+                                           _mm_cmpeq_epi16(_mm_and_si128(v3, from800), zero));
+          acc = _mm_add_epi16(acc, _mm_add_epi16(_mm_add_epi16(b0, b1), _mm_add_epi16(b2, b3)));
+        }
+        const __m128i sums = _mm_madd_epi16(acc, ones);  // four 32-bit sums
+        alignas(16) int lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+        out += 96 * steps + lanes[0] + lanes[1] + lanes[2] + lanes[3];
+        if (steps < 2048) break;  // a 0 unit, or fewer than 32 units left
+      }
       while (i + 8 <= srcUnits) {
         // Per lane at most 3 per block: 4096 blocks stay within 16 bits.
         __m128i acc = zero;
@@ -340,6 +370,13 @@ int WideToUtf8(const unsigned short* src, int srcUnits, unsigned char* dst, int 
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     // Little-endian: the bytes of a sequence, first byte lowest, go out as
     // one 32-bit store.
+#if defined(__i386__) || defined(__x86_64__)
+    if (allowSsse3 && cmmap::WideToUtf8Ssse3Available()) {
+      out = cmmap::WideToUtf8Ssse3Blocks(src, srcUnits, dst, dstBytes, &i);
+    }
+#else
+    (void)allowSsse3;
+#endif
 #if defined(__SSE2__)
     // Eight units at a time: the sequences of all eight are formed side by
     // side (two vectors of four 32-bit lanes) and their lengths selected by
@@ -486,6 +523,11 @@ int CVCMMap::UnicodeToUtf8(unsigned short* src, unsigned int units, char* dst, i
   // The conversion writes every one of the `need` bytes, so they need no
   // zeroing first.
   return WideToUtf8(src, srcUnits, reinterpret_cast<unsigned char*>(dst), need, true);
+}
+
+int cmmap::WideToUtf8Filled(const unsigned short* src, int srcUnits, unsigned char* dst,
+                            int dstBytes, bool allowSsse3) {
+  return WideToUtf8(src, srcUnits, dst, dstBytes, true, allowSsse3);
 }
 
 int CVCMMap::Utf8ToUnicode(char* src, unsigned int bytes, unsigned short* dst,

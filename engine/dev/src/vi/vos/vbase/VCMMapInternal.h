@@ -110,6 +110,23 @@ int Utf8ToWideSimd(const unsigned char* src, int srcBytes, unsigned short* dst, 
 bool Utf8ToWideSimdAvailable();
 int Utf8ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits);
 
+#if defined(__i386__) || defined(__x86_64__)
+// UTF-8 of src[0, srcUnits) in whole blocks of eight units, while no unit
+// is 0 and at least 32 bytes of dst remain; may store up to 16 bytes past
+// the bytes it reports (for a caller that fills dst exactly, those are
+// written again later). Returns the bytes produced, *used the units taken.
+// Needs SSSE3 (WideToUtf8Ssse3Available).
+int WideToUtf8Ssse3Blocks(const unsigned short* src, int srcUnits, unsigned char* dst,
+                          int dstBytes, int* used);
+bool WideToUtf8Ssse3Available();
+#endif
+
+// UTF-8 of src[0, srcUnits) into exactly the `dstBytes` it takes (counted
+// before), as UnicodeToUtf8 fills its buffer; `allowSsse3` false keeps to
+// the SSE2 and scalar loops, for comparing both.
+int WideToUtf8Filled(const unsigned short* src, int srcUnits, unsigned char* dst, int dstBytes,
+                     bool allowSsse3);
+
 // Counted block (32-bit count, then `n` zeroed elements) allocated at this
 // module's `line`; returns the first element. Null when the size does not
 // fit in 31 bits or the heap is exhausted. Release with DeleteCountedBlock.
