@@ -8,8 +8,8 @@
 //    the text parsed (a root that is not an Object leaves it empty);
 //  - a bundle read from text serialises to text that reads back; after one
 //    such round the form is stable: reading the second serialisation gives
-//    the same bundle (numbers up to six decimals), provided all numbers are
-//    finite (the printers write no readable text for the others);
+//    the same bundle exactly (numbers bit for bit), provided all numbers
+//    are finite (infinities print as null, which is left out);
 //  - every getter on every key gives the entry's value or the default;
 //  - copies (constructor, assignment) are equal to their source;
 //  - both JSON readers accept any parsed tree without harm.
@@ -99,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       b2.SerializeToString(second);
       CVBundle b3;
       FUZZ_CHECK(b3.InitWithString(second) == 1, "second serialisation does not read back");
-      FUZZ_CHECK(SameBundle(b2, b3, false), "serialisation is not stable");
+      FUZZ_CHECK(SameBundle(b2, b3, true), "serialisation is not stable");
     }
   }
 

@@ -3,17 +3,22 @@
 // The input is the JSON text, handed over as a heap copy ending in its 0
 // byte (nothing readable after it). Invariants:
 //  - arena and heap parses accept the same texts and build equal trees;
-//  - a parsed tree prints (compact and formatted), and each printed text
-//    parses again to an equal tree (numbers equal up to the printers' six
-//    decimals), provided its numbers are finite and no String or name ends
-//    in an unpaired byte of 0x80 or more (such text has no printable form:
-//    the reader always pairs that byte with the next one, the closing quote);
+//  - every tree prints (compact and formatted) to text that parses again,
+//    to the same tree up to what JSON cannot carry: infinities and NaN
+//    become Null, -0 becomes 0, and a text that is not valid UTF-8 loses
+//    its stranded bytes (a byte of 0x80 or more that pairs with nothing
+//    and stands before a quote or a control byte); everything else comes
+//    back bit for bit and byte for byte;
+//  - printing is a fixed point: print, parse and print again gives the
+//    same text;
 //  - cJSON_GetObjectItem finds the first member of each name, ignoring
 //    ASCII case; GetArraySize/GetArrayItem agree with the child chain;
-//  - any byte string made into a String node prints as a quoted text.
+//  - any byte string made into a String node or a member name obeys the
+//    same round trip.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "FuzzCommon.h"
@@ -25,90 +30,99 @@ using fuzzsupport::TerminatedBytes;
 
 namespace {
 
-bool SameNumber(double a, double b, bool exact) {
-  if (std::isnan(a) || std::isnan(b)) return std::isnan(a) && std::isnan(b);
-  if (exact) return a == b;
-  return std::fabs(a - b) <= 1e-6 * std::fmax(1.0, std::fabs(a));
-}
-
 bool SameText(const char* a, const char* b) {
   if (a == nullptr || b == nullptr) return a == b;
   return std::strcmp(a, b) == 0;
 }
 
-// Expected text after one print and parse: the printer drops control bytes
-// without a short escape, walking with the double-byte pairing.
-bool SameAfterPrint(const char* a, const char* b) {
-  if (a == nullptr) a = "";
-  if (b == nullptr) b = "";
-  const unsigned char* s = reinterpret_cast<const unsigned char*>(a);
-  const unsigned char* t = reinterpret_cast<const unsigned char*>(b);
+// Valid UTF-8 as the printer takes it: no overlong forms, nothing beyond
+// U+10FFFF, lone surrogates allowed (the parser's "\u" escapes make them).
+bool IsUtf8(const unsigned char* s) {
   while (*s != 0) {
-    if (*s >= 0x80) {
-      if (*t++ != *s++) return false;
-      if (*s == 0) break;
-      if (*t++ != *s++) return false;
+    const unsigned char c = *s;
+    int n;
+    unsigned int cp;
+    if (c < 0x80) {
+      ++s;
       continue;
+    } else if (c >= 0xC2 && c < 0xE0) {
+      n = 2, cp = c & 0x1F;
+    } else if (c >= 0xE0 && c < 0xF0) {
+      n = 3, cp = c & 0x0F;
+    } else if (c >= 0xF0 && c < 0xF5) {
+      n = 4, cp = c & 0x07;
+    } else {
+      return false;
     }
-    const unsigned char c = *s++;
-    if (c < 0x20 && c != 0x08 && c != 0x09 && c != 0x0A && c != 0x0C && c != 0x0D) continue;
-    if (*t++ != c) return false;
+    for (int i = 1; i < n; ++i) {
+      if ((s[i] & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (s[i] & 0x3F);
+    }
+    if ((n == 3 && cp < 0x800) || (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) return false;
+    s += n;
   }
-  return *t == 0;
+  return true;
 }
 
-bool Equal(const cJSON* a, const cJSON* b, bool exact) {
+// The text a printed string reads back as.
+std::string AfterPrint(const char* text) {
+  const unsigned char* s = reinterpret_cast<const unsigned char*>(text == nullptr ? "" : text);
+  if (IsUtf8(s)) return reinterpret_cast<const char*>(s);
+  std::string out;
+  while (*s != 0) {
+    if (*s >= 0x80 && s[1] >= 0x40) {
+      out += static_cast<char>(*s++);
+      out += static_cast<char>(*s++);
+    } else if (*s >= 0x80 && s[1] != 0 && (s[1] == '"' || s[1] < 0x20)) {
+      ++s;  // stranded
+    } else {
+      out += static_cast<char>(*s++);
+    }
+  }
+  return out;
+}
+
+// `b` equals `a` exactly, or (when `printed`) equals what `a` reads back as
+// after printing.
+bool Equal(const cJSON* a, const cJSON* b, bool printed) {
   for (; a != nullptr && b != nullptr; a = a->next, b = b->next) {
-    if (a->type != b->type) return false;
-    if (exact ? !SameText(a->name, b->name) : !SameAfterPrint(a->name, b->name)) return false;
-    switch (a->type) {
-      case cJSON_Number:
-        if (!SameNumber(a->numberValue, b->numberValue, exact)) return false;
-        if (exact && a->intValue != b->intValue) return false;
+    const bool lostNumber =
+        printed && a->type == cJSON_Number && !std::isfinite(a->numberValue);
+    if (b->type != (lostNumber ? cJSON_NULL : a->type)) return false;
+    if (printed ? (a->name != nullptr) != (b->name != nullptr) ||
+                      (a->name != nullptr && AfterPrint(a->name) != b->name)
+                : !SameText(a->name, b->name)) {
+      return false;
+    }
+    switch (lostNumber ? cJSON_NULL : a->type) {
+      case cJSON_Number: {
+        const double expected = printed && a->numberValue == 0.0 ? 0.0 : a->numberValue;
+        if (std::isnan(expected)) {
+          if (!std::isnan(b->numberValue)) return false;
+        } else if (std::memcmp(&expected, &b->numberValue, sizeof(double)) != 0) {
+          return false;
+        }
+        if (a->intValue != b->intValue) return false;
         break;
+      }
       case cJSON_String:
-        if (exact ? !SameText(a->textValue, b->textValue)
-                  : !SameAfterPrint(a->textValue, b->textValue)) {
+        if (printed ? AfterPrint(a->textValue) != (b->textValue ? b->textValue : "")
+                    : !SameText(a->textValue, b->textValue)) {
           return false;
         }
         break;
       case cJSON_True:
-        if (exact && a->intValue != b->intValue) return false;
+        if (a->intValue != b->intValue) return false;
         break;
       case cJSON_Array:
       case cJSON_Object:
-        if (!Equal(a->child, b->child, exact)) return false;
+        if (!Equal(a->child, b->child, printed)) return false;
         break;
       default:
         break;
     }
   }
   return a == nullptr && b == nullptr;
-}
-
-bool EndsUnpaired(const char* s) {
-  if (s == nullptr) return false;
-  const unsigned char* p = reinterpret_cast<const unsigned char*>(s);
-  while (*p != 0) {
-    if (*p >= 0x80) {
-      if (p[1] == 0) return true;
-      p += 2;
-    } else {
-      ++p;
-    }
-  }
-  return false;
-}
-
-// True when every number is finite and no text ends in an unpaired byte.
-bool Printable(const cJSON* n) {
-  for (; n != nullptr; n = n->next) {
-    if (EndsUnpaired(n->name)) return false;
-    if (n->type == cJSON_Number && !std::isfinite(n->numberValue)) return false;
-    if (n->type == cJSON_String && EndsUnpaired(n->textValue)) return false;
-    if (!Printable(n->child)) return false;
-  }
-  return true;
 }
 
 void CheckLookups(cJSON* node) {
@@ -136,14 +150,18 @@ void CheckLookups(cJSON* node) {
   }
 }
 
+// Prints `tree`, parses the text, checks the tree read back and that
+// printing it again gives the same text.
 void RoundTrip(cJSON* tree, char* (*print)(cJSON*), const char* what) {
   char* text = print(tree);
-  FUZZ_CHECK(text != nullptr, "%s failed on a parsed tree", what);
+  FUZZ_CHECK(text != nullptr, "%s failed on a tree of the parser's depth", what);
   cJSON* again = cJSON_Parse(text, 0);
-  if (Printable(tree)) {
-    FUZZ_CHECK(again != nullptr, "%s output does not parse: %s", what, text);
-    FUZZ_CHECK(Equal(tree, again, false), "%s output parses to another tree: %s", what, text);
-  }
+  FUZZ_CHECK(again != nullptr, "%s output does not parse: %s", what, text);
+  FUZZ_CHECK(Equal(tree, again, true), "%s output parses to another tree: %s", what, text);
+  char* second = print(again);
+  FUZZ_CHECK(second != nullptr && std::strcmp(text, second) == 0,
+             "%s is not a fixed point: %s then %s", what, text, second ? second : "(null)");
+  CVMem::Deallocate(second);
   cJSON_Delete(again);
   CVMem::Deallocate(text);
 }
@@ -158,7 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
              static_cast<void*>(heap), static_cast<void*>(arena));
   if (heap != nullptr) {
     FUZZ_CHECK(heap->arena == nullptr && arena->arena != nullptr, "arena ownership");
-    FUZZ_CHECK(Equal(heap, arena, true), "arena and heap trees differ");
+    FUZZ_CHECK(Equal(heap, arena, false), "arena and heap trees differ");
     CheckLookups(heap);
     CheckLookups(arena);
     RoundTrip(heap, cJSON_Print, "cJSON_Print");
@@ -176,20 +194,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   cJSON_Delete(heap);
   cJSON_Delete(arena);
 
-  // Any bytes as a String node, on the heap: the printer must stay inside
-  // the text, also when it ends in a lead byte.
-  cJSON* s = cJSON_CreateString(text.get());
-  FUZZ_CHECK(s != nullptr, "CreateString");
-  char* printed = cJSON_Print(s);
-  FUZZ_CHECK(printed != nullptr, "printing a String");
-  const size_t n = std::strlen(printed);
-  FUZZ_CHECK(n >= 2 && printed[0] == '"', "String printed as %s", printed);
-  CVMem::Deallocate(printed);
+  // Any bytes as a String node and as a member name, on the heap.
   cJSON* obj = cJSON_CreateObject();
+  cJSON* s = cJSON_CreateString(text.get());
+  FUZZ_CHECK(obj != nullptr && s != nullptr, "CreateString");
   cJSON_AddItemToObject(obj, text.get(), s);
-  printed = cJSON_Print_Format(obj);
-  FUZZ_CHECK(printed != nullptr, "printing an Object");
-  CVMem::Deallocate(printed);
+  RoundTrip(obj, cJSON_Print, "cJSON_Print of a String");
+  RoundTrip(obj, cJSON_Print_Format, "cJSON_Print_Format of a member");
   cJSON_Delete(obj);
   return 0;
 }

@@ -50,6 +50,7 @@ class VI_EXPORT CVBundle {
   /// Clears this bundle (creating its table if it had none), then deep
   /// copies `o`. Self-assignment and a source without table change nothing.
   CVBundle& operator=(const CVBundle& o);
+  /// Frees every value; nested bundles at any depth go without recursion.
   ~CVBundle();
 
   /// Frees every value and leaves an empty table of the initial size.
@@ -105,18 +106,26 @@ class VI_EXPORT CVBundle {
   /// A new JSON Object of the entries (release with cJSON_Delete); keys and
   /// strings as code page 0 text. Entries whose text cannot be converted,
   /// empty arrays and bundle arrays with an item that cannot be serialised
-  /// are left out. Null without table or when the root cannot be created.
+  /// are left out. Null without table, when the root cannot be created, or
+  /// when the Object would nest arrays and objects deeper than cJSON_Parse
+  /// reads back (1000 levels, the root included). Recursive, at most that
+  /// deep.
   cJSON* SerializeToJson() const;
   /// SerializeToJson printed compactly and read back as code page 0 text;
-  /// `out` is untouched on failure.
+  /// `out` is untouched on failure. InitWithString of the result gives an
+  /// equal bundle when code page 0 represents every key and string, no
+  /// array is empty, no number is infinite or NaN (they print as null, so
+  /// the entry is left out) and no entry is a handle (it reads back as its
+  /// number); -0 reads back as 0.
   void SerializeToString(CVString& out) const;
 
   /// Adds the members of a JSON Object, strings read as code page 0 text;
   /// existing entries stay unless a member replaces them. Arrays are typed
   /// by their first item (String, Number or Object); an array with another
   /// item type, or of another kind, is left out, as are Null members and
-  /// members with an empty name. 0 when `object` is null or not an Object,
-  /// or without table; else 1.
+  /// members with an empty name, and Objects nested deeper than 1000
+  /// levels (which no parsed tree holds). 0 when `object` is null or not an
+  /// Object, or without table; else 1.
   int InitWithJsonObject(cJSON* object);
   /// As InitWithJsonObject, but String members (also inside nested Objects)
   /// are read as UTF-8. Items of String arrays are still read as code
@@ -129,6 +138,10 @@ class VI_EXPORT CVBundle {
   int InitWithString(const CVString& text);
 
  private:
+  // The table's own helpers release and serialise whole trees of bundles
+  // without going through each nested bundle's interface.
+  friend struct CVBundleTable;
+
   CVBundleTable* m_table;  // null only when its allocation failed
 };
 

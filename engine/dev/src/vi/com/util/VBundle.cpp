@@ -74,6 +74,32 @@ void CVBundleTable::Put(const CVString& key, Value v) {
   }
 }
 
+void CVBundleTable::Destroy(CVBundleTable* table) {
+  CVBundleTable* queue = table;
+  if (queue != nullptr) queue->m_nextToDestroy = nullptr;
+  auto take = [&queue](CVBundle& b) {
+    CVBundleTable* nested = b.m_table;
+    if (nested == nullptr) return;
+    b.m_table = nullptr;  // its destructor, run by FreeValue below, frees nothing
+    nested->m_nextToDestroy = queue;
+    queue = nested;
+  };
+  while (queue != nullptr) {
+    CVBundleTable* t = queue;
+    queue = t->m_nextToDestroy;
+    for (auto& entry : *t) {
+      Value& v = entry.second;
+      if (v.type == CVBundle::kBundle) {
+        take(*v.bundle);
+      } else if (v.type == CVBundle::kBundleArray) {
+        for (int i = 0; i < v.bundles->GetSize(); ++i) take((*v.bundles)[i]);
+      }
+      FreeValue(v);
+    }
+    delete t;
+  }
+}
+
 namespace {
 
 Value MakeValue(int type) {
@@ -181,11 +207,7 @@ CVBundle& CVBundle::operator=(const CVBundle& o) {
   return *this;
 }
 
-CVBundle::~CVBundle() {
-  if (m_table == nullptr) return;
-  for (auto& entry : *m_table) FreeValue(entry.second);
-  delete m_table;
-}
+CVBundle::~CVBundle() { CVBundleTable::Destroy(m_table); }
 
 void CVBundle::Clear() {
   if (m_table == nullptr) return;

@@ -60,6 +60,19 @@ struct CVBundleTable : bundle_internal::TableBase {
   /// Replaces any entry under `key` by `v`, which the table then owns. When
   /// the entry cannot be stored, `v` is freed and the key has no entry.
   void Put(const CVString& key, bundle_internal::Value v);
+
+  /// The table of `b` (null when it has none).
+  static CVBundleTable* Of(const CVBundle& b) { return b.m_table; }
+
+  /// Frees `table` (null is ignored) with every value, and the tables of
+  /// the bundles nested in it at any depth, in one loop: each nested table
+  /// is taken from its bundle and queued before that bundle is freed, so the
+  /// release needs no recursion. O(entries of the whole tree).
+  static void Destroy(CVBundleTable* table);
+
+ private:
+  // Next table waiting in Destroy's queue.
+  CVBundleTable* m_nextToDestroy = nullptr;
 };
 
 }  // namespace _mirvo_vi

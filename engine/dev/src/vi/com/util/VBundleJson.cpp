@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "VBundleInternal.h"
+#include "json/cJSONInternal.h"
 #include "vi/com/util/VBundle.h"
 #include "vi/com/util/json/cJSON.h"
 #include "vi/vos/VCMMap.h"
@@ -72,8 +73,33 @@ class ChildAppender {
   cJSON* last_ = nullptr;
 };
 
-// The JSON form of one value, or null when the entry is to be left out.
-cJSON* ValueToJson(const Value& v) {
+// Builds the JSON form of a tree of bundles, recursing once per nesting
+// level; a tree that would nest deeper than the parser reads back is
+// refused whole rather than printed into text no reader accepts.
+class Serializer {
+ public:
+  // The Object of `table` at nesting level `depth` (the root is 1), or null.
+  cJSON* Table(const CVBundleTable* table, int depth);
+
+  bool tooDeep() const { return tooDeep_; }
+
+ private:
+  cJSON* ValueToJson(const Value& v, int depth);
+  cJSON* Bundle(const CVBundle& b, int depth) { return Table(CVBundleTable::Of(b), depth); }
+
+  // False (and the serialisation refused) when a container at `depth`
+  // would be too deep.
+  bool Fits(int depth) {
+    if (depth > json_internal::kMaxNesting) tooDeep_ = true;
+    return !tooDeep_;
+  }
+
+  bool tooDeep_ = false;
+};
+
+// The JSON form of one value of an Object at nesting level `depth`, or null
+// when the entry is to be left out.
+cJSON* Serializer::ValueToJson(const Value& v, int depth) {
   switch (v.type) {
     case CVBundle::kBool:
       return v.boolValue != 0 ? cJSON_CreateTrue() : cJSON_CreateFalse();
@@ -82,22 +108,22 @@ cJSON* ValueToJson(const Value& v) {
     case CVBundle::kString:
       return StringToJson(*v.string);
     case CVBundle::kBundle:
-      return v.bundle->SerializeToJson();
+      return Bundle(*v.bundle, depth + 1);
     case CVBundle::kDoubleArray: {
       const int n = v.doubles->GetSize();
-      if (n == 0) return nullptr;
+      if (n == 0 || !Fits(depth + 1)) return nullptr;
       return cJSON_CreateDoubleArray(v.doubles->GetData(), n);
     }
     case CVBundle::kStringArray:
     case CVBundle::kBundleArray: {
       const bool strings = v.type == CVBundle::kStringArray;
       const int n = strings ? v.strings->GetSize() : v.bundles->GetSize();
-      if (n == 0) return nullptr;
+      if (n == 0 || !Fits(depth + 1)) return nullptr;
       cJSON* array = cJSON_CreateArray();
       if (array == nullptr) return nullptr;
       ChildAppender children(array);
       for (int i = 0; i < n; ++i) {
-        cJSON* item = strings ? StringToJson((*v.strings)[i]) : (*v.bundles)[i].SerializeToJson();
+        cJSON* item = strings ? StringToJson((*v.strings)[i]) : Bundle((*v.bundles)[i], depth + 2);
         if (item == nullptr) {
           // One item that cannot be written drops the whole entry.
           cJSON_Delete(array);
@@ -116,19 +142,57 @@ cJSON* ValueToJson(const Value& v) {
   }
 }
 
+cJSON* Serializer::Table(const CVBundleTable* table, int depth) {
+  if (table == nullptr || !Fits(depth)) return nullptr;
+  cJSON* root = cJSON_CreateObject();
+  if (root == nullptr) return nullptr;
+  ChildAppender members(root);
+  for (const auto& entry : *table) {
+    char* key = ToCodePage0(entry.first);
+    if (key == nullptr) continue;
+    cJSON* item = ValueToJson(entry.second, depth);
+    if (tooDeep_) {
+      cJSON_Delete(item);
+      CVMem::Deallocate(key);
+      cJSON_Delete(root);
+      return nullptr;
+    }
+    if (item != nullptr) {
+      // As cJSON_AddItemToObject: a heap copy of the name, appended last.
+      char* name = static_cast<char*>(CVMem::Allocate(
+          static_cast<unsigned int>(std::strlen(key) + 1), kSourceFile, __LINE__));
+      if (name != nullptr) {
+        std::strcpy(name, key);
+        item->name = name;
+        members.Append(item);
+      } else {
+        cJSON_Delete(item);
+      }
+    }
+    CVMem::Deallocate(key);
+  }
+  return root;
+}
+
 CVString ReadText(const char* text, bool utf8) {
   if (text == nullptr) return CVString();
   if (utf8) return CVCMMap::Utf8ToUnicode(text, static_cast<unsigned int>(std::strlen(text)));
   return CVString(text);
 }
 
-int ReadObject(CVBundle& bundle, cJSON* object, bool utf8) {
-  return utf8 ? bundle.InitWithJsonUTF8Object(object) : bundle.InitWithJsonObject(object);
+int ReadMembers(CVBundleTable* table, cJSON* object, bool utf8, int depth);
+
+// A nested Object at nesting level `depth` (the root is 1). Objects deeper
+// than any parsed tree are not read, so that no tree a caller builds makes
+// the reader exhaust the stack.
+int ReadObject(CVBundle& bundle, cJSON* object, bool utf8, int depth) {
+  if (depth > json_internal::kMaxNesting) return 0;
+  return ReadMembers(CVBundleTable::Of(bundle), object, utf8, depth);
 }
 
 // Reads an Array typed by its first item into `v`; false when the member is
 // to be left out (anything made for it is released by the caller).
-bool ReadArray(cJSON* array, bool utf8, Value& v) {
+bool ReadArray(cJSON* array, bool utf8, int depth, Value& v) {
   cJSON* first = array->child;
   if (first == nullptr) return false;
   const int type = first->type;
@@ -163,7 +227,7 @@ bool ReadArray(cJSON* array, bool utf8, Value& v) {
       for (cJSON* item = first; item != nullptr; item = item->next, ++n) {
         if (item->type != type) return false;
         if (!v.bundles->SetSize(n + 1)) return false;
-        if (ReadObject((*v.bundles)[n], item, utf8) == 0) return false;
+        if (ReadObject((*v.bundles)[n], item, utf8, depth + 2) == 0) return false;
       }
       return true;
     default:
@@ -172,7 +236,7 @@ bool ReadArray(cJSON* array, bool utf8, Value& v) {
 }
 
 // Reads one member into `v`; false when it is to be left out.
-bool ReadMember(cJSON* member, bool utf8, Value& v) {
+bool ReadMember(cJSON* member, bool utf8, int depth, Value& v) {
   switch (member->type) {
     case cJSON_False:
     case cJSON_True:
@@ -192,22 +256,22 @@ bool ReadMember(cJSON* member, bool utf8, Value& v) {
     case cJSON_Object:
       v.type = CVBundle::kBundle;
       v.bundle = NewCounted<CVBundle>(1);
-      return v.bundle != nullptr && ReadObject(*v.bundle, member, utf8) != 0;
+      return v.bundle != nullptr && ReadObject(*v.bundle, member, utf8, depth + 1) != 0;
     case cJSON_Array:
-      return ReadArray(member, utf8, v);
+      return ReadArray(member, utf8, depth, v);
     default:
       return false;  // Null
   }
 }
 
-int ReadMembers(CVBundleTable* table, cJSON* object, bool utf8) {
+int ReadMembers(CVBundleTable* table, cJSON* object, bool utf8, int depth) {
   if (object == nullptr || object->type != cJSON_Object || table == nullptr) return 0;
   for (cJSON* member = object->child; member != nullptr; member = member->next) {
     if (member->name == nullptr || member->name[0] == 0) continue;
     Value v;
     v.number = 0.0;
     v.type = CVBundle::kNone;
-    if (!ReadMember(member, utf8, v)) {
+    if (!ReadMember(member, utf8, depth, v)) {
       FreeValue(v);
       continue;
     }
@@ -221,29 +285,8 @@ int ReadMembers(CVBundleTable* table, cJSON* object, bool utf8) {
 }  // namespace
 
 cJSON* CVBundle::SerializeToJson() const {
-  if (m_table == nullptr) return nullptr;
-  cJSON* root = cJSON_CreateObject();
-  if (root == nullptr) return nullptr;
-  ChildAppender members(root);
-  for (const auto& entry : *m_table) {
-    char* key = ToCodePage0(entry.first);
-    if (key == nullptr) continue;
-    cJSON* item = ValueToJson(entry.second);
-    if (item != nullptr) {
-      // As cJSON_AddItemToObject: a heap copy of the name, appended last.
-      char* name = static_cast<char*>(CVMem::Allocate(
-          static_cast<unsigned int>(std::strlen(key) + 1), kSourceFile, __LINE__));
-      if (name != nullptr) {
-        std::strcpy(name, key);
-        item->name = name;
-        members.Append(item);
-      } else {
-        cJSON_Delete(item);
-      }
-    }
-    CVMem::Deallocate(key);
-  }
-  return root;
+  Serializer serializer;
+  return serializer.Table(m_table, 1);
 }
 
 void CVBundle::SerializeToString(CVString& out) const {
@@ -256,9 +299,9 @@ void CVBundle::SerializeToString(CVString& out) const {
   CVMem::Deallocate(text);
 }
 
-int CVBundle::InitWithJsonObject(cJSON* object) { return ReadMembers(m_table, object, false); }
+int CVBundle::InitWithJsonObject(cJSON* object) { return ReadMembers(m_table, object, false, 1); }
 
-int CVBundle::InitWithJsonUTF8Object(cJSON* object) { return ReadMembers(m_table, object, true); }
+int CVBundle::InitWithJsonUTF8Object(cJSON* object) { return ReadMembers(m_table, object, true, 1); }
 
 int CVBundle::InitWithString(const CVString& text) {
   if (m_table == nullptr) return 0;

@@ -20,6 +20,16 @@ constexpr int kPrintedArrayLine = 1054;
 constexpr int kPrintedObjectLine = 1111;
 constexpr int kFormattedObjectLine = 1183;
 
+/// Arrays and objects nest at most this deep: the parser refuses deeper
+/// text and the printers refuse deeper trees, so neither exhausts the stack.
+constexpr int kMaxNesting = 1000;
+
+/// A byte of 0x80 or more travels with the byte after it only when that
+/// byte is 0x40 or more: code page 936 trail bytes never lie below 0x40, so
+/// a quote, a control byte or the terminator is never taken into a pair.
+inline bool IsHighByte(unsigned char c) { return c >= 0x80; }
+inline bool IsPairTrail(unsigned char c) { return c >= 0x40; }
+
 /// A zero-filled node: from `arena` when non-null (and owned by it), else
 /// from the heap. Null when out of memory.
 cJSON* NewNode(JsonArena* arena);

@@ -36,10 +36,8 @@ char* CopyText(const char* text) {
 
 void ReleaseItem(cJSON* item) {
   if (item == nullptr || item->arena != nullptr) return;
-  cJSON_Delete(item->child);
-  CVMem::Deallocate(item->textValue);
-  CVMem::Deallocate(item->name);
-  CVMem::Deallocate(item);
+  item->next = nullptr;  // the siblings stay; the node itself goes
+  cJSON_Delete(item);
 }
 
 int TruncateToInt(double v) { return vbase_internal::TruncToInt32(v); }
@@ -99,18 +97,29 @@ int CompareIgnoringAsciiCase(const char* a, const char* b) {
 
 }  // namespace
 
+// Without recursion, so that no depth of a tree built with the creation
+// functions can exhaust the stack: before a heap node goes, its child chain
+// is spliced in ahead of its remaining siblings. Each chain is walked once
+// to find its end, so the whole release is O(nodes).
 void cJSON_Delete(cJSON* item) {
   while (item != nullptr) {
-    cJSON* next = item->next;
     if (item->arena != nullptr) {
       // One release takes every node of the arena tree with it.
+      cJSON* next = item->next;
       JsonArena::Destroy(item->arena);
-    } else {
-      cJSON_Delete(item->child);
-      CVMem::Deallocate(item->textValue);
-      CVMem::Deallocate(item->name);
-      CVMem::Deallocate(item);
+      item = next;
+      continue;
     }
+    if (item->child != nullptr) {
+      cJSON* last = item->child;
+      while (last->next != nullptr) last = last->next;
+      last->next = item->next;
+      item->next = item->child;
+    }
+    cJSON* next = item->next;
+    CVMem::Deallocate(item->textValue);
+    CVMem::Deallocate(item->name);
+    CVMem::Deallocate(item);
     item = next;
   }
 }

@@ -2,13 +2,14 @@
 //
 // Byte comparisons are on signed bytes, so between tokens a byte of 0x80 or
 // more counts as white space; inside strings such a byte travels with the
-// byte after it (double-byte code page 936 passes through unchanged).
+// byte after it when that byte is 0x40 or more (double-byte code page 936
+// passes through unchanged, and UTF-8 text ends at its closing quote).
 #include <climits>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 
 #include "JsonArena.h"
+#include "JsonNumber.h"
 #include "cJSONInternal.h"
 #include "vi/com/util/json/cJSON.h"
 #include "vi/vos/VMem.h"
@@ -18,14 +19,6 @@ namespace _mirvo_vi {
 using namespace json_internal;
 
 namespace {
-
-// Arrays and objects nested deeper than this fail the parse rather than
-// exhausting the stack.
-constexpr int kMaxDepth = 1000;
-
-// Exponent and fraction-digit counts stop growing here: far beyond the
-// range of a double, yet far from overflowing an int when combined.
-constexpr int kExponentCap = 100000000;
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -47,6 +40,28 @@ char* EncodeUtf8(char* out, unsigned int uc) {
     *out++ = static_cast<char>(0x80 | (uc & 0x3F));
   }
   return out;
+}
+
+// The value of four hexadecimal digits; false when one is not such a digit.
+// (What "%4x" reads from them, without its white space and sign rules.)
+bool HexValue(const char* digits, unsigned int* value) {
+  unsigned int v = 0;
+  for (int i = 0; i < 4; ++i) {
+    const char c = digits[i];
+    unsigned int d;
+    if (c >= '0' && c <= '9') {
+      d = static_cast<unsigned int>(c - '0');
+    } else if (c >= 'a' && c <= 'f') {
+      d = static_cast<unsigned int>(c - 'a' + 10);
+    } else if (c >= 'A' && c <= 'F') {
+      d = static_cast<unsigned int>(c - 'A' + 10);
+    } else {
+      return false;
+    }
+    v = v * 16 + d;
+  }
+  *value = v;
+  return true;
 }
 
 class Parser {
@@ -106,12 +121,14 @@ const char* Parser::ParseString(cJSON* item, const char* p) {
   if (*p != '"') return nullptr;
   const char* const begin = p + 1;
 
-  // Find the closing quote: an escape or a lead byte takes the next byte
-  // with it, unless that byte is the terminator.
+  // Find the closing quote: an escape takes the next byte with it unless
+  // that is the terminator; a high byte takes it when it is a pair trail.
   const char* end = begin;
   while (*end != 0 && *end != '"') {
-    const bool takesNext = static_cast<unsigned char>(*end) >= 0x80 || *end == '\\';
-    end += (takesNext && end[1] != 0) ? 2 : 1;
+    const unsigned char c = static_cast<unsigned char>(*end);
+    const bool takesNext = IsHighByte(c) ? IsPairTrail(static_cast<unsigned char>(end[1]))
+                                         : (c == '\\' && end[1] != 0);
+    end += takesNext ? 2 : 1;
   }
   if (*end != '"') return nullptr;  // the text ended inside the string
 
@@ -123,9 +140,10 @@ const char* Parser::ParseString(cJSON* item, const char* p) {
   const char* s = begin;
   while (s < end) {
     const char c = *s;
-    if (static_cast<unsigned char>(c) >= 0x80) {
+    if (IsHighByte(static_cast<unsigned char>(c))) {
+      // Same pairing as the scan above, so a pair never straddles `end`.
       *o++ = *s++;
-      if (s < end) *o++ = *s++;
+      if (s < end && IsPairTrail(static_cast<unsigned char>(*s))) *o++ = *s++;
       continue;
     }
     if (c != '\\' || s + 1 >= end) {
@@ -164,11 +182,16 @@ const char* Parser::ParseString(cJSON* item, const char* p) {
         // consumes six bytes but never runs past the closing quote.
         const char* digits = s + 2;
         const char* stop = (end - digits > 4) ? digits + 4 : end;
-        char field[5] = {};
-        std::memcpy(field, digits, static_cast<size_t>(stop - digits));
         unsigned int uc = 0;
-        // Invalid digits yield nothing.
-        if (std::sscanf(field, "%4x", &uc) == 1) o = EncodeUtf8(o, uc & 0xFFFF);
+        if (stop - digits == 4 && HexValue(digits, &uc)) {
+          // Four hexadecimal digits, the form the printer writes.
+          o = EncodeUtf8(o, uc);
+        } else {
+          char field[5] = {};
+          std::memcpy(field, digits, static_cast<size_t>(stop - digits));
+          // Invalid digits yield nothing.
+          if (std::sscanf(field, "%4x", &uc) == 1) o = EncodeUtf8(o, uc & 0xFFFF);
+        }
         s = stop;
         break;
       }
@@ -187,37 +210,7 @@ const char* Parser::ParseString(cJSON* item, const char* p) {
 
 const char* Parser::ParseNumber(cJSON* item, const char* p) {
   double n = 0.0;
-  double sign = 1.0;
-  int scale = 0;
-  int exponent = 0;
-  int exponentSign = 1;
-  if (*p == '-') {
-    sign = -1.0;
-    ++p;
-  }
-  if (*p == '0') ++p;
-  while (IsDigit(*p)) n = n * 10.0 + (*p++ - '0');
-  if (*p == '.' && IsDigit(p[1])) {
-    ++p;
-    while (IsDigit(*p)) {
-      n = n * 10.0 + (*p++ - '0');
-      if (scale > -kExponentCap) --scale;
-    }
-  }
-  if (*p == 'e' || *p == 'E') {
-    ++p;
-    if (*p == '+') {
-      ++p;
-    } else if (*p == '-') {
-      exponentSign = -1;
-      ++p;
-    }
-    while (IsDigit(*p)) {
-      if (exponent < kExponentCap) exponent = exponent * 10 + (*p - '0');
-      ++p;
-    }
-  }
-  n = sign * n * std::pow(10.0, static_cast<double>(scale + exponent * exponentSign));
+  p = ReadNumber(p, &n);
   item->numberValue = n;
   item->intValue = TruncateToInt(n);
   item->type = cJSON_Number;
@@ -226,7 +219,7 @@ const char* Parser::ParseNumber(cJSON* item, const char* p) {
 
 const char* Parser::ParseArray(cJSON* item, const char* p) {
   if (*p != '[') return nullptr;
-  if (++depth_ > kMaxDepth) return nullptr;
+  if (++depth_ > kMaxNesting) return nullptr;
   item->type = cJSON_Array;
   p = SkipWhiteSpace(p + 1);
   if (*p == ']') {
@@ -268,7 +261,7 @@ const char* Parser::ParseMember(cJSON* item, const char* p) {
 
 const char* Parser::ParseObject(cJSON* item, const char* p) {
   if (*p != '{') return nullptr;
-  if (++depth_ > kMaxDepth) return nullptr;
+  if (++depth_ > kMaxNesting) return nullptr;
   item->type = cJSON_Object;
   p = SkipWhiteSpace(p + 1);
   if (*p == '}') {

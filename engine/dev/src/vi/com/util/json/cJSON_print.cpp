@@ -1,13 +1,16 @@
 // cJSON printers: compact text, and the one-member-per-line form of an
-// Object. Output grows geometrically in one CVMem block; every size is
-// computed in size_t and checked against what CVMem can hand out, so no
-// tree is large enough to wrap a length.
-#include <cfloat>
+// Object. What they print reads back through cJSON_Parse as the same tree
+// (numbers bit for bit, texts byte for byte; see PrintNumber and
+// PrintString for the few values JSON cannot carry). Trees nested deeper
+// than the parser accepts are refused. Output grows geometrically in one
+// CVMem block; every size is computed in size_t and checked against what
+// CVMem can hand out, so no tree is large enough to wrap a length.
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 
+#include "JsonNumber.h"
 #include "cJSONInternal.h"
 #include "vi/com/util/json/cJSON.h"
 #include "vi/vos/VMem.h"
@@ -37,9 +40,11 @@ class Writer {
   bool Append(char c) { return Append(&c, 1); }
   bool Append(const char* s) { return Append(s, std::strlen(s)); }
 
-  // Room for `n` more bytes and a terminator.
+  // Room for `n` more bytes and a terminator. A failure sticks: every later
+  // call fails too, so a text with a hole in it is never handed out.
   bool Reserve(size_t n) {
-    if (n > kMaxTextBytes - 1 - len_) return false;
+    if (failed_) return false;
+    if (n > kMaxTextBytes - 1 - len_) return Fail();
     const size_t need = len_ + n + 1;
     if (need <= cap_) return true;
     size_t cap = cap_ < 64 ? 64 : cap_;
@@ -47,7 +52,7 @@ class Writer {
     void* grown = buf_ == nullptr
                       ? CVMem::Allocate(static_cast<unsigned int>(cap), kSourceFile, line_)
                       : CVMem::Reallocate(buf_, static_cast<unsigned int>(cap));
-    if (grown == nullptr) return false;
+    if (grown == nullptr) return Fail();
     buf_ = static_cast<char*>(grown);
     cap_ = cap;
     return true;
@@ -63,18 +68,28 @@ class Writer {
   }
 
  private:
+  bool Fail() {
+    failed_ = true;
+    return false;
+  }
+
   char* buf_ = nullptr;
   size_t len_ = 0;
   size_t cap_ = 0;
   int line_;
+  bool failed_ = false;
 };
+
+// Integers print with "%d": a Number whose double equals its stored
+// intValue. Every other finite number prints as its shortest exact text.
+bool PrintsAsInteger(const cJSON* item) {
+  return static_cast<double>(item->intValue) == item->numberValue;
+}
 
 int LineOf(const cJSON* item) {
   switch (item->type) {
     case cJSON_Number:
-      return std::fabs(static_cast<double>(item->intValue) - item->numberValue) <= DBL_EPSILON
-                 ? kPrintedIntegerLine
-                 : kPrintedRealLine;
+      return PrintsAsInteger(item) ? kPrintedIntegerLine : kPrintedRealLine;
     case cJSON_String:
       return kPrintedStringLine;
     case cJSON_Array:
@@ -86,95 +101,252 @@ int LineOf(const cJSON* item) {
   }
 }
 
+// "%d" for integers (so -0 prints "0"); the shortest text that reads back
+// as the same double otherwise; "null" for infinities and NaN, which JSON
+// cannot carry.
 bool PrintNumber(Writer& w, const cJSON* item) {
-  char text[64];
+  char text[kNumberTextBytes > 21 ? kNumberTextBytes : 21];
   const double d = item->numberValue;
-  if (std::fabs(static_cast<double>(item->intValue) - d) <= DBL_EPSILON) {
-    std::snprintf(text, 21, "%d", item->intValue);
-  } else if (std::fabs(d) < 1.0e-6 || std::fabs(d) > 1.0e12) {
-    std::snprintf(text, sizeof(text), "%e", d);
-  } else {
-    std::snprintf(text, sizeof(text), "%f", d);
+  if (PrintsAsInteger(item)) {
+    const int n = std::snprintf(text, 21, "%d", item->intValue);
+    return w.Append(text, static_cast<size_t>(n));
   }
-  return w.Append(text);
+  if (!std::isfinite(d)) return w.Append("null", 4);
+  return w.Append(text, WriteShortestNumber(d, text));
 }
 
-// A double quote, the escaped text, a double quote. Lead bytes of 0x80 or
-// more carry their next byte unchanged; control bytes without a short
-// escape are dropped. A null text prints as "".
-bool PrintString(Writer& w, const char* text) {
-  if (text == nullptr) text = "";
-  // First pass: the exact escaped length, so the buffer grows once.
-  size_t n = 2;
-  for (const char* s = text; *s != 0; ++s) {
-    const unsigned char c = static_cast<unsigned char>(*s);
-    if (c >= 0x80) {
-      ++n;
-      if (s[1] != 0) {
-        ++s;
-        ++n;
+// Appends the escaped form of the ASCII byte `c`: the short escapes, "\u00XX"
+// for the other control bytes, the byte itself otherwise ("/" included).
+void AppendAscii(Writer& w, unsigned char c) {
+  static const char kHex[] = "0123456789abcdef";
+  switch (c) {
+    case '"': w.Append("\\\"", 2); return;
+    case '\\': w.Append("\\\\", 2); return;
+    case '\b': w.Append("\\b", 2); return;
+    case '\t': w.Append("\\t", 2); return;
+    case '\n': w.Append("\\n", 2); return;
+    case '\f': w.Append("\\f", 2); return;
+    case '\r': w.Append("\\r", 2); return;
+    default:
+      if (c >= 0x20) {
+        w.Append(static_cast<char>(c));
+      } else {
+        const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
+        w.Append(escape, 6);
       }
-    } else if (c == '"' || c == '\\' || c == '\b' || c == '\t' || c == '\n' || c == '\f' ||
-               c == '\r') {
-      n += 2;
-    } else if (c >= 0x20) {
-      ++n;
+      return;
+  }
+}
+
+size_t AsciiLength(unsigned char c) {
+  if (c == '"' || c == '\\') return 2;
+  if (c >= 0x20) return 1;
+  return (c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r') ? 2 : 6;
+}
+
+// Double-byte form: pairs raw, ASCII escaped. Exact for text in which every
+// high byte pairs; a high byte without pair is written alone, which reads
+// back as itself when the next written byte is below 0x40 (the closing quote
+// or plain ASCII), so callers leave out the ones before an escape.
+void AppendDoubleByte(Writer& w, const unsigned char* s) {
+  while (*s != 0) {
+    if (!IsHighByte(*s)) {
+      AppendAscii(w, *s++);
+    } else if (IsPairTrail(s[1])) {
+      w.Append(reinterpret_cast<const char*>(s), 2);
+      s += 2;
+    } else {
+      w.Append(static_cast<char>(*s++));
     }
   }
-  if (!w.Reserve(n)) return false;
-  w.Append('"');
-  for (const char* s = text; *s != 0; ++s) {
-    const unsigned char c = static_cast<unsigned char>(*s);
-    if (c >= 0x80) {
-      w.Append(*s);
-      if (s[1] != 0) w.Append(*++s);
+}
+
+// Length (2 to 4) of the UTF-8 sequence at `s` and its code point, or 0
+// when `s` starts no such sequence. Overlong forms and values beyond
+// U+10FFFF are refused; lone surrogates (U+D800-DFFF) are accepted in
+// their three-byte form, as the parser's "\u" escapes produce them.
+int Utf8Sequence(const unsigned char* s, unsigned int* codePoint) {
+  auto trail = [](unsigned char c) { return (c & 0xC0) == 0x80; };
+  const unsigned char c = s[0];
+  if (c < 0xC2 || c > 0xF4) return 0;
+  if (!trail(s[1])) return 0;
+  if (c < 0xE0) {
+    *codePoint = ((c & 0x1Fu) << 6) | (s[1] & 0x3Fu);
+    return 2;
+  }
+  if (!trail(s[2])) return 0;
+  if (c < 0xF0) {
+    const unsigned int cp = ((c & 0x0Fu) << 12) | ((s[1] & 0x3Fu) << 6) | (s[2] & 0x3Fu);
+    if (cp < 0x800) return 0;
+    *codePoint = cp;
+    return 3;
+  }
+  if (!trail(s[3])) return 0;
+  const unsigned int cp = ((c & 0x07u) << 18) | ((s[1] & 0x3Fu) << 12) |
+                          ((s[2] & 0x3Fu) << 6) | (s[3] & 0x3Fu);
+  if (cp < 0x10000 || cp > 0x10FFFF) return 0;
+  *codePoint = cp;
+  return 4;
+}
+
+bool IsUtf8(const unsigned char* s) {
+  unsigned int cp;
+  while (*s != 0) {
+    if (!IsHighByte(*s)) {
+      ++s;
+    } else {
+      const int n = Utf8Sequence(s, &cp);
+      if (n == 0) return false;
+      s += n;
+    }
+  }
+  return true;
+}
+
+// UTF-8 form: characters up to U+FFFF as "\uXXXX" escapes, which the parser
+// turns back into the same bytes; characters beyond as their four raw
+// bytes, which pair evenly. REQUIRES: IsUtf8(s).
+void AppendUtf8(Writer& w, const unsigned char* s) {
+  static const char kHex[] = "0123456789abcdef";
+  unsigned int cp = 0;
+  while (*s != 0) {
+    if (!IsHighByte(*s)) {
+      AppendAscii(w, *s++);
       continue;
     }
-    switch (c) {
-      case '"': w.Append("\\\"", 2); break;
-      case '\\': w.Append("\\\\", 2); break;
-      case '\b': w.Append("\\b", 2); break;
-      case '\t': w.Append("\\t", 2); break;
-      case '\n': w.Append("\\n", 2); break;
-      case '\f': w.Append("\\f", 2); break;
-      case '\r': w.Append("\\r", 2); break;
-      default:
-        if (c >= 0x20) w.Append(*s);
-        break;
+    const int n = Utf8Sequence(s, &cp);
+    if (n == 4) {
+      w.Append(reinterpret_cast<const char*>(s), 4);
+    } else {
+      const char escape[6] = {'\\', 'u', kHex[cp >> 12], kHex[(cp >> 8) & 15],
+                              kHex[(cp >> 4) & 15], kHex[cp & 15]};
+      w.Append(escape, 6);
+    }
+    s += n;
+  }
+}
+
+// True when every high byte of `s` pairs with the byte after it.
+bool PairsEvenly(const unsigned char* s) {
+  while (*s != 0) {
+    if (!IsHighByte(*s)) {
+      ++s;
+    } else if (IsPairTrail(s[1])) {
+      s += 2;
+    } else {
+      return false;
     }
   }
+  return true;
+}
+
+// A high byte that pairs with nothing and stands before a quote or a
+// control byte: whatever represents that byte starts with a backslash,
+// which the reader would pair with it, so no JSON text carries it.
+bool IsStranded(const unsigned char* s) {
+  return IsHighByte(s[0]) && s[1] != 0 && (s[1] == '"' || s[1] < 0x20);
+}
+
+// The text to print in place of `s`, which is neither form: `s` without its
+// stranded bytes (a CVMem block), or null when out of memory.
+unsigned char* WithoutStrandedBytes(const unsigned char* s) {
+  const size_t len = std::strlen(reinterpret_cast<const char*>(s));
+  auto* out = static_cast<unsigned char*>(
+      CVMem::Allocate(static_cast<unsigned int>(len + 1), kSourceFile, kPrintedStringLine));
+  if (out == nullptr) return nullptr;
+  unsigned char* o = out;
+  while (*s != 0) {
+    if (IsHighByte(*s) && IsPairTrail(s[1])) {
+      *o++ = *s++;
+      *o++ = *s++;
+    } else if (IsStranded(s)) {
+      ++s;
+    } else {
+      *o++ = *s++;
+    }
+  }
+  *o = 0;
+  return out;
+}
+
+// A double quote, the text in one of two exact forms, a double quote:
+//  - every high byte pairs with the byte after it (code page 936 text and
+//    ASCII): the double-byte form, byte for byte;
+//  - otherwise, valid UTF-8: the UTF-8 form;
+//  - otherwise the text without its stranded bytes (see IsStranded), in the
+//    first of the forms above that fits it, else in the double-byte form
+//    with its lone high bytes written alone. It reads back as the text
+//    without those bytes, and that prints the same again.
+// A null text prints as "".
+bool PrintString(Writer& w, const char* text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text == nullptr ? "" : text);
+  // The common case in one pass: the exact length of the double-byte form,
+  // up to the first high byte that cannot pair.
+  size_t n = 2;
+  const unsigned char* p = s;
+  while (*p != 0) {
+    if (!IsHighByte(*p)) {
+      n += AsciiLength(*p++);
+    } else if (IsPairTrail(p[1])) {
+      n += 2;
+      p += 2;
+    } else {
+      break;
+    }
+  }
+  if (*p == 0) {
+    if (!w.Reserve(n)) return false;
+    w.Append('"');
+    AppendDoubleByte(w, s);
+    return w.Append('"');
+  }
+  if (IsUtf8(s)) {
+    w.Append('"');
+    AppendUtf8(w, s);
+    return w.Append('"');
+  }
+  unsigned char* kept = WithoutStrandedBytes(s);
+  if (kept == nullptr) return false;
+  w.Append('"');
+  if (!PairsEvenly(kept) && IsUtf8(kept)) {
+    AppendUtf8(w, kept);
+  } else {
+    AppendDoubleByte(w, kept);
+  }
+  CVMem::Deallocate(kept);
   return w.Append('"');
 }
 
-bool PrintValue(Writer& w, const cJSON* item);
+bool PrintValue(Writer& w, const cJSON* item, int depth);
 
-bool PrintArray(Writer& w, const cJSON* item) {
-  if (!w.Append('[')) return false;
+// `depth` counts the arrays and objects around `item`.
+bool PrintArray(Writer& w, const cJSON* item, int depth) {
+  if (depth >= kMaxNesting || !w.Append('[')) return false;
   for (const cJSON* c = item->child; c != nullptr; c = c->next) {
     if (c != item->child && !w.Append(',')) return false;
-    if (!PrintValue(w, c)) return false;
+    if (!PrintValue(w, c, depth + 1)) return false;
   }
   return w.Append(']');
 }
 
-bool PrintObject(Writer& w, const cJSON* item) {
-  if (!w.Append('{')) return false;
+bool PrintObject(Writer& w, const cJSON* item, int depth) {
+  if (depth >= kMaxNesting || !w.Append('{')) return false;
   for (const cJSON* c = item->child; c != nullptr; c = c->next) {
     if (c != item->child && !w.Append(',')) return false;
-    if (!PrintString(w, c->name) || !w.Append(':') || !PrintValue(w, c)) return false;
+    if (!PrintString(w, c->name) || !w.Append(':') || !PrintValue(w, c, depth + 1)) return false;
   }
   return w.Append('}');
 }
 
-bool PrintValue(Writer& w, const cJSON* item) {
+bool PrintValue(Writer& w, const cJSON* item, int depth) {
   switch (item->type) {
     case cJSON_False: return w.Append("false");
     case cJSON_True: return w.Append("true");
     case cJSON_NULL: return w.Append("null");
     case cJSON_Number: return PrintNumber(w, item);
     case cJSON_String: return PrintString(w, item->textValue);
-    case cJSON_Array: return PrintArray(w, item);
-    case cJSON_Object: return PrintObject(w, item);
+    case cJSON_Array: return PrintArray(w, item, depth);
+    case cJSON_Object: return PrintObject(w, item, depth);
     default: return false;  // unknown type code: the whole print fails
   }
 }
@@ -184,7 +356,7 @@ bool PrintValue(Writer& w, const cJSON* item) {
 char* cJSON_Print(cJSON* item) {
   if (item == nullptr) return nullptr;
   Writer w(LineOf(item));
-  if (!PrintValue(w, item)) return nullptr;
+  if (!PrintValue(w, item, 0)) return nullptr;
   return w.Release();
 }
 
@@ -194,7 +366,7 @@ char* cJSON_Print_Format(cJSON* item) {
   Writer w(kFormattedObjectLine);
   if (!w.Append("{\n", 2)) return nullptr;
   for (const cJSON* c = item->child; c != nullptr; c = c->next) {
-    if (!w.Append('\t') || !PrintString(w, c->name) || !w.Append(":\t", 2) || !PrintValue(w, c))
+    if (!w.Append('\t') || !PrintString(w, c->name) || !w.Append(":\t", 2) || !PrintValue(w, c, 1))
       return nullptr;
     if (c->next != nullptr && !w.Append(',')) return nullptr;
     if (!w.Append('\n')) return nullptr;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "VBundleTestUtil.h"
@@ -82,10 +86,10 @@ TEST_F(CVBundleJsonTest, EveryTypeSerialises) {
   const std::string innerJson = "{\"s\":\"\xD6\xD0\"}";
   EXPECT_EQ(Serialized(b),
             InKeyOrder(b, {{u"f", "\"f\":false"},
-                           {u"d", "\"d\":-2.500000"},
+                           {u"d", "\"d\":-2.5"},
                            {u"s", "\"s\":\"x\\n\""},
                            {u"b", "\"b\":" + innerJson},
-                           {u"da", "\"da\":[1,0.500000]"},
+                           {u"da", "\"da\":[1,0.5]"},
                            {u"sa", "\"sa\":[\"a\",\"\\\"q\\\"\"]"},
                            {u"ba", "\"ba\":[" + innerJson + "," + innerJson + "]"},
                            {u"h", "\"h\":-16"}}));  // the address as a signed 32-bit int
@@ -344,6 +348,221 @@ TEST_F(CVBundleJsonTest, ReadingFailuresLeaveMembersOut) {
     }
     EXPECT_LE(b.GetSize(), 4);
   }
+}
+
+TEST_F(CVBundleJsonTest, MillisecondTimestampReadsBack) {
+  CVBundle b;
+  b.SetDouble(U(u"ts"), 1700000000123.0);
+  EXPECT_EQ(Serialized(b), "{\"ts\":1700000000123}");
+  CVString text;
+  b.SerializeToString(text);
+  CVBundle back;
+  ASSERT_EQ(back.InitWithString(text), 1);
+  EXPECT_EQ(back.GetDouble(U(u"ts")), 1700000000123.0);
+}
+
+// Random bundles of every serialisable kind, with keys and strings that
+// code page 0 represents: ASCII (quotes, backslashes and control
+// characters among it) and CJK ideographs.
+class BundleMaker {
+ public:
+  explicit BundleMaker(uint32_t seed) : rng_(seed) {}
+
+  void Fill(CVBundle& b, int depth) {
+    for (int n = Pick(6); n > 0; --n) {
+      CVString key = Text(1);
+      switch (Pick(depth < 3 ? 8 : 6)) {
+        case 0: b.SetBool(key, Pick(2)); break;
+        case 1: b.SetDouble(key, Number()); break;
+        case 2: b.SetInt(key, static_cast<int>(rng_())); break;
+        case 3: b.SetString(key, Text(0)); break;
+        case 4: {
+          CVArray<double, double&> a;
+          for (int i = 1 + Pick(4); i > 0; --i) {
+            double d = Number();
+            a.Add(d);
+          }
+          b.SetDoubleArray(key, a);
+          break;
+        }
+        case 5: {
+          CVArray<CVString, CVString&> a;
+          for (int i = 1 + Pick(4); i > 0; --i) {
+            CVString s = Text(0);
+            a.Add(s);
+          }
+          b.SetStringArray(key, a);
+          break;
+        }
+        case 6: {
+          CVBundle inner;
+          Fill(inner, depth + 1);
+          b.SetBundle(key, inner);
+          break;
+        }
+        default: {
+          CVArray<CVBundle, CVBundle&> a;
+          a.SetSize(1 + Pick(3));
+          for (int i = 0; i < a.GetSize(); ++i) Fill(a[i], depth + 1);
+          b.SetBundleArray(key, a);
+          break;
+        }
+      }
+    }
+  }
+
+ private:
+  int Pick(int n) { return static_cast<int>(rng_() % static_cast<uint32_t>(n)); }
+
+  double Number() {
+    uint64_t bits = static_cast<uint64_t>(rng_()) << 32 | rng_();
+    switch (Pick(4)) {
+      case 0: bits &= 0x800FFFFFFFFFFFFFull; break;  // subnormal (or zero)
+      case 1: return static_cast<double>(static_cast<int64_t>(bits % (uint64_t{1} << 53)));
+      case 2: return static_cast<double>(static_cast<int32_t>(rng_() % 2000001) - 1000000) / 100.0;
+      default: break;
+    }
+    double d;
+    std::memcpy(&d, &bits, sizeof(d));
+    return std::isfinite(d) ? d : 0.5;
+  }
+
+  CVString Text(int minLength) {
+    std::u16string units;
+    for (int n = minLength + Pick(8); n > 0; --n) {
+      switch (Pick(4)) {
+        case 0: units += static_cast<char16_t>(u"\"\\/ \t\n\x01\x1f"[Pick(8)]); break;
+        case 1: units += static_cast<char16_t>(0x4E00 + Pick(0x51A6)); break;  // U+4E00-U+9FA5
+        default: units += static_cast<char16_t>('0' + Pick(75)); break;
+      }
+    }
+    return U(units.c_str());
+  }
+
+  std::mt19937 rng_;
+};
+
+bool SameNumber(double expected, double actual) {
+  if (expected == 0.0) expected = 0.0;  // -0 reads back as 0
+  return std::memcmp(&expected, &actual, sizeof(double)) == 0;
+}
+
+// Equal bundles: same keys and types, texts unit for unit, numbers bit for bit.
+::testing::AssertionResult Same(const CVBundle& a, const CVBundle& b) {
+  if (a.GetSize() != b.GetSize()) return ::testing::AssertionFailure() << "sizes differ";
+  CVArray<CVString, CVString&> keys;
+  a.GetKeys(keys);
+  for (int i = 0; i < keys.GetSize(); ++i) {
+    const CVString& k = keys[i];
+    const int type = a.GetType(k);
+    auto fail = [&] { return ::testing::AssertionFailure() << "entry " << Bytes(k) << " of type " << type; };
+    if (b.GetType(k) != type) return fail();
+    switch (type) {
+      case CVBundle::kBool:
+        if (a.GetBool(k) != b.GetBool(k)) return fail();
+        break;
+      case CVBundle::kNumber:
+        if (!SameNumber(a.GetDouble(k), b.GetDouble(k))) return fail();
+        break;
+      case CVBundle::kString:
+        if (Units(*a.GetString(k)) != Units(*b.GetString(k))) return fail();
+        break;
+      case CVBundle::kBundle:
+        if (!Same(*a.GetBundle(k), *b.GetBundle(k))) return fail();
+        break;
+      case CVBundle::kDoubleArray: {
+        const auto& x = *a.GetDoubleArray(k);
+        const auto& y = *b.GetDoubleArray(k);
+        if (x.GetSize() != y.GetSize()) return fail();
+        for (int j = 0; j < x.GetSize(); ++j) {
+          if (!SameNumber(x[j], y[j])) return fail();
+        }
+        break;
+      }
+      case CVBundle::kStringArray: {
+        const auto& x = *a.GetStringArray(k);
+        const auto& y = *b.GetStringArray(k);
+        if (x.GetSize() != y.GetSize()) return fail();
+        for (int j = 0; j < x.GetSize(); ++j) {
+          if (Units(x[j]) != Units(y[j])) return fail();
+        }
+        break;
+      }
+      case CVBundle::kBundleArray: {
+        const auto& x = *a.GetBundleArray(k);
+        const auto& y = *b.GetBundleArray(k);
+        if (x.GetSize() != y.GetSize()) return fail();
+        for (int j = 0; j < x.GetSize(); ++j) {
+          if (!Same(x[j], y[j])) return fail();
+        }
+        break;
+      }
+      default:
+        return fail();
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Invariant: InitWithString(SerializeToString(b)) gives a bundle equal to b.
+TEST_F(CVBundleJsonTest, RandomBundlesReadBackEqual) {
+  BundleMaker make(20261220);
+  for (int i = 0; i < 500; ++i) {
+    CVBundle b;
+    make.Fill(b, 0);
+    CVString text;
+    b.SerializeToString(text);
+    SCOPED_TRACE(Bytes(text));
+    CVBundle back;
+    ASSERT_EQ(back.InitWithString(text), 1);
+    ASSERT_TRUE(Same(b, back));
+  }
+}
+
+// Serialising refuses a tree deeper than the parser reads back (1000
+// levels of arrays and objects, the root Object included) rather than
+// exhausting the stack or writing text no reader accepts.
+TEST_F(CVBundleJsonTest, DeepBundlesSerialiseOnlyWhatReadsBack) {
+  const struct {
+    int levels;
+    bool asArrays;  // each level below the root adds an Array and an Object
+    bool serialises;
+  } cases[] = {
+      {1000, false, true}, {1001, false, false}, {3000, false, false},
+      {500, true, true},   {501, true, false},   {3000, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.levels) + (c.asArrays ? " in bundle arrays" : " nested"));
+    CVBundle b;
+    NestBundles(b, c.levels, c.asArrays);
+    JsonPtr json(b.SerializeToJson());
+    EXPECT_EQ(json != nullptr, c.serialises);
+    CVString text = U(u"untouched");
+    b.SerializeToString(text);
+    if (!c.serialises) {
+      EXPECT_EQ(Units(text), u"untouched");
+      continue;
+    }
+    CVBundle back;
+    ASSERT_EQ(back.InitWithString(text), 1);
+    EXPECT_EQ(NestedLevels(back), c.levels);
+  }
+}
+
+// A cJSON tree built natively deeper than any parsed one: the reader stops
+// at the parser's depth and leaves the deeper member out.
+TEST_F(CVBundleJsonTest, DeepJsonTreesAreReadToTheParsersDepth) {
+  cJSON* root = cJSON_CreateObject();
+  cJSON* last = root;
+  for (int i = 1; i < 3000; ++i) {
+    cJSON* inner = cJSON_CreateObject();
+    cJSON_AddItemToObject(last, "k", inner);
+    last = inner;
+  }
+  JsonPtr owner(root);
+  CVBundle b;
+  ASSERT_EQ(b.InitWithJsonObject(root), 1);
+  EXPECT_EQ(NestedLevels(b), 1000);
 }
 
 }  // namespace

@@ -36,6 +36,45 @@ inline std::vector<std::u16string> Keys(const CVBundle& b) {
   return out;
 }
 
+// Makes `out` a chain of `levels` bundles, each holding the next under "k"
+// (as a nested bundle, or as the only item of a bundle array when
+// `asArrays`), the innermost holding the number "leaf". Built by swapping
+// tables, so no level is ever copied: O(levels) whatever the depth.
+inline void NestBundles(CVBundle& out, int levels, bool asArrays) {
+  const CVString key(U(u"k"));
+  CVBundle current;
+  current.SetInt(U(u"leaf"), 1);
+  for (int i = 1; i < levels; ++i) {
+    CVBundle outer;
+    if (asArrays) {
+      CVArray<CVBundle, CVBundle&> one;
+      one.SetSize(1);
+      outer.SetBundleArray(key, one);
+      (*const_cast<CVArray<CVBundle, CVBundle&>*>(outer.GetBundleArray(key)))[0].Swap(current);
+    } else {
+      outer.SetBundle(key, CVBundle());
+      const_cast<CVBundle*>(outer.GetBundle(key))->Swap(current);
+    }
+    current.Swap(outer);
+  }
+  out.Swap(current);
+}
+
+// Number of bundles along the "k" chain of NestBundles, `b` included.
+inline int NestedLevels(const CVBundle& b) {
+  const CVString key(U(u"k"));
+  int levels = 1;
+  for (const CVBundle* p = &b;; ++levels) {
+    if (p->GetBundle(key) != nullptr) {
+      p = p->GetBundle(key);
+    } else if (p->GetBundleArray(key) != nullptr && p->GetBundleArray(key)->GetSize() == 1) {
+      p = &(*p->GetBundleArray(key))[0];
+    } else {
+      return levels;
+    }
+  }
+}
+
 // Code page 0 tables for the tests that carry non-ASCII text.
 class CodePageTables : public testing::Test {
  protected:

@@ -336,6 +336,32 @@ TEST(CVBundleTest, AllocationFailuresLeaveTheEntryOut) {
   }
 }
 
+// Bundles nested far deeper than any JSON text holds are released without
+// recursion, by the destructor, Clear, Remove and replacement alike.
+TEST(CVBundleTest, DeepTreesAreReleased) {
+  const CVString key(U(u"k"));
+  for (bool asArrays : {false, true}) {
+    for (int levels : {3000, 30000}) {
+      SCOPED_TRACE(std::to_string(levels) + (asArrays ? " in bundle arrays" : " nested"));
+      {
+        CVBundle b;
+        NestBundles(b, levels, asArrays);
+        EXPECT_EQ(NestedLevels(b), levels);
+      }  // destructor
+      CVBundle b;
+      NestBundles(b, levels, asArrays);
+      b.Clear();
+      EXPECT_EQ(b.GetSize(), 0);
+      NestBundles(b, levels, asArrays);
+      b.Remove(key);
+      EXPECT_EQ(b.GetSize(), 0);
+      NestBundles(b, levels, asArrays);
+      b.SetInt(key, 1);  // replaces the whole chain
+      EXPECT_EQ(b.GetInt(key), 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace bundle_test
 }  // namespace _mirvo_vi

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <string>
 
 #include "cJSONTestUtil.h"
@@ -155,11 +156,17 @@ TEST_P(ParseModes, StringEscapes) {
 }
 
 TEST_P(ParseModes, DoubleBytePairsTravelTogether) {
-  // 0xD6 0x22: the quote is the second byte of a pair, not the end.
-  JsonPtr root = Parse("[\"\xD6\x22z\", 1]", GetParam());
+  // A high byte pairs only with a byte of 0x40 or more: 0xD6 0xD0 travel
+  // together, while a quote after a high byte still ends the string.
+  JsonPtr root = Parse("[\"\xD6\xD0z\xE4\xB8\xAD\", 1]", GetParam());
   ASSERT_TRUE(root);
   ASSERT_EQ(cJSON_GetArraySize(root.get()), 2);
-  EXPECT_STREQ(cJSON_GetArrayItem(root.get(), 0)->textValue, "\xD6\x22z");
+  EXPECT_STREQ(cJSON_GetArrayItem(root.get(), 0)->textValue, "\xD6\xD0z\xE4\xB8\xAD");
+  root = Parse("[\"\xD6\", \"\xD6\x01\xC4\x7F\"]", GetParam());
+  ASSERT_TRUE(root);
+  ASSERT_EQ(cJSON_GetArraySize(root.get()), 2);
+  EXPECT_STREQ(cJSON_GetArrayItem(root.get(), 0)->textValue, "\xD6");
+  EXPECT_STREQ(cJSON_GetArrayItem(root.get(), 1)->textValue, "\xD6\x01\xC4\x7F");
   // A lead byte before a backslash takes the backslash as its second byte.
   root = Parse("\"\xB0\\\"", GetParam());
   ASSERT_TRUE(root);
@@ -260,7 +267,8 @@ TEST_P(ParseModes, HostileInput) {
       {"\\u at the end", "\"\\u", false},
       {"\\u and two digits at the end", "\"\\u12", false},
       {"lone lead byte at the end", "\"abc\xD6", false},
-      {"lead byte pairing the closing quote", "\"\xD6\"", false},
+      {"lead byte before the closing quote", "\"\xD6\"", true},
+      {"lead byte pairing a backslash before the quote", "\"\xD6\\\"", true},
       {"100 000 nested arrays", deepArrays, false},
       {"100 000 closed nested arrays", deepArrays + std::string(100000, ']'), false},
       {"100 000 nested objects", deepObjects, false},
@@ -307,10 +315,10 @@ TEST_P(ParseModes, HostileStringsGiveDefinedText) {
   }
 }
 
-TEST_P(ParseModes, HugeNumbersStayFinite) {
+TEST_P(ParseModes, HugeNumbersSaturate) {
   JsonPtr root = Parse(std::string(1 << 20, '7'), GetParam());
   ASSERT_TRUE(root);
-  EXPECT_TRUE(root->numberValue > 1e308);
+  EXPECT_EQ(root->numberValue, std::numeric_limits<double>::infinity());
   EXPECT_EQ(root->intValue, INT32_MIN);
   root = Parse("1e-" + std::string(1 << 20, '9'), GetParam());
   ASSERT_TRUE(root);

@@ -18,20 +18,28 @@ TEST(cJSONPrintTest, NumberRules) {
   } cases[] = {
       {3.0, "3"},
       {0.0, "0"},
+      {-0.0, "0"},  // an integer: "%d" has no negative zero
       {-7.0, "-7"},
-      {0.5, "0.500000"},
-      {-2.25, "-2.250000"},
-      {1e-7, "1.000000e-07"},
-      {-1e-7, "-1.000000e-07"},
-      {1e13, "1.000000e+13"},
-      {3000000000.0, "3000000000.000000"},
-      {1e12, "1000000000000.000000"},
+      {0.5, "0.5"},
+      {-2.25, "-2.25"},
+      {1e-7, "1e-07"},
+      {-1e-7, "-1e-07"},
+      {1e13, "1e+13"},
+      {3000000000.0, "3e+09"},
+      {1e12, "1e+12"},
       {2147483647.0, "2147483647"},
       {-2147483648.0, "-2147483648"},
-      {1e-20, "0"},  // within epsilon of its integer part
-      {1e300, "1.000000e+300"},
-      {std::numeric_limits<double>::infinity(), "inf"},
-      {-std::numeric_limits<double>::max(), "-1.797693e+308"},
+      {2147483648.0, "2147483648"},
+      {1e-20, "1e-20"},  // within epsilon of 0, yet not 0
+      {1.0000000000000002, "1.0000000000000002"},
+      {1e300, "1e+300"},
+      {0.1, "0.1"},
+      {1.0 / 3.0, "0.3333333333333333"},
+      {std::numeric_limits<double>::infinity(), "null"},
+      {-std::numeric_limits<double>::infinity(), "null"},
+      {std::numeric_limits<double>::quiet_NaN(), "null"},
+      {-std::numeric_limits<double>::max(), "-1.7976931348623157e+308"},
+      {std::numeric_limits<double>::denorm_min(), "5e-324"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -44,8 +52,11 @@ TEST(cJSONPrintTest, NumberRules) {
 TEST(cJSONPrintTest, NumberUsesTheStoredIntValue) {
   JsonPtr n(cJSON_CreateNumber(2.0));
   ASSERT_TRUE(n);
-  n->intValue = 5;  // no longer within epsilon
-  EXPECT_EQ(Print(n.get()), "2.000000");
+  n->intValue = 5;  // no longer equal: printed as a real
+  EXPECT_EQ(Print(n.get()), "2");
+  n->numberValue = 2.5;
+  n->intValue = 2;
+  EXPECT_EQ(Print(n.get()), "2.5");
 }
 
 TEST(cJSONPrintTest, LiteralsAndContainers) {
@@ -78,12 +89,12 @@ TEST(cJSONPrintTest, StringEscaping) {
       {"\n\t", "\"\\n\\t\""},
       {"q\"b\\s", "\"q\\\"b\\\\s\""},
       {"\b\f\r", "\"\\b\\f\\r\""},
-      {"a\x01\x1F" "b", "\"ab\""},  // other control bytes are left out
+      {"a\x01\x1F" "b\x7F", "\"a\\u0001\\u001fb\x7F\""},  // control bytes as \u00XX
       {"a/b", "\"a/b\""},           // "/" is not escaped
-      {"\xD6\x22", "\"\xD6\x22\""},  // the pair is copied, its 0x22 unescaped
-      {"\xB0\\x", "\"\xB0\\x\""},    // likewise a backslash as second byte
-      {"\xE4\xB8\xAD", "\"\xE4\xB8\xAD\""},
-      {"end\xD6", "\"end\xD6\""},    // a lead byte at the very end stands alone
+      {"\xD6\xD0\x81\x40", "\"\xD6\xD0\x81\x40\""},  // double-byte pairs raw
+      {"\xB0\\x", "\"\xB0\\x\""},    // a backslash as second byte stays raw
+      {"\xE4\xB8\xAD", "\"\\u4e2d\""},  // UTF-8 whose last byte cannot pair
+      {"end\xD6", "\"end\xD6\""},    // a lone high byte before the quote reads back
       {"", "\"\""},
   };
   for (const auto& c : cases) {
@@ -95,12 +106,13 @@ TEST(cJSONPrintTest, StringEscaping) {
 }
 
 TEST(cJSONPrintTest, DoubleBytePairRoundTrips) {
-  JsonPtr s(cJSON_CreateString("\xD6\x22\xC4\xE3"));
+  JsonPtr s(cJSON_CreateString("\xD6\\\xC4\xE3\"\xB0\xA1"));
   ASSERT_TRUE(s);
   std::string text = Print(s.get());
+  EXPECT_EQ(text, "\"\xD6\\\xC4\xE3\\\"\xB0\xA1\"");
   JsonPtr back = Parse(text, kHeap);
   ASSERT_TRUE(back);
-  EXPECT_STREQ(back->textValue, "\xD6\x22\xC4\xE3");
+  EXPECT_STREQ(back->textValue, "\xD6\\\xC4\xE3\"\xB0\xA1");
 }
 
 TEST(cJSONPrintTest, FormattedObjectLayout) {
