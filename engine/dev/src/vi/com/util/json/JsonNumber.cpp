@@ -1,5 +1,7 @@
-// Number text of cJSON. std::from_chars / std::to_chars give correctly
-// rounded, shortest, locale-independent conversions. Standard libraries
+// Number text of cJSON. Short numbers (at most 19 digits, up to 2^53, with
+// a decimal scale within 10^±22) are read with one exact double operation;
+// std::from_chars / std::to_chars give correctly rounded, shortest,
+// locale-independent conversions for the rest and for printing. Standard libraries
 // without them for doubles (the libc++ of older NDKs) fall back to strtod
 // and "%.17g" trimmed to the shortest precision that reads back; Android's
 // C library formats and reads numbers the same in every locale.
@@ -7,6 +9,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +29,14 @@ namespace {
 constexpr long kExponentCap = 100000000;
 
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Every integer up to 2^53 is a double.
+constexpr uint64_t kExactIntegers = uint64_t{1} << 53;
+
+// The powers of ten that are exact doubles.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 // Whether a number text whose conversion fell outside the double range was
 // too large (true) or too small: the decimal position of its first
@@ -79,11 +90,23 @@ const char* ReadNumber(const char* p, double* value) {
   const bool negative = *p == '-';
   if (negative) ++p;
   const char* const mantissa = p;
+  // The digits as an integer while they fit (19 digits always do), and how
+  // many of them follow the point.
+  // (Both counts stop at kExponentCap: such numbers take the slow path.)
+  uint64_t digits = 0;
+  long digitCount = 0;
+  long fractionDigits = 0;
   if (*p == '0') ++p;
-  while (IsDigit(*p)) ++p;
+  for (; IsDigit(*p); ++p) {
+    digits = digits * 10 + static_cast<unsigned>(*p - '0');
+    if (digitCount < kExponentCap) ++digitCount;
+  }
   if (*p == '.' && IsDigit(p[1])) {
-    p += 2;
-    while (IsDigit(*p)) ++p;
+    for (++p; IsDigit(*p); ++p) {
+      digits = digits * 10 + static_cast<unsigned>(*p - '0');
+      if (digitCount < kExponentCap) ++digitCount;
+      if (fractionDigits < kExponentCap) ++fractionDigits;
+    }
   }
   const char* const mantissaEnd = p;
   long exponent = 0;
@@ -97,7 +120,15 @@ const char* ReadNumber(const char* p, double* value) {
     if (negativeExponent) exponent = -exponent;
   }
   double v = 0.0;
-  if (mantissa != mantissaEnd) {
+  const long scale = exponent - fractionDigits;
+  if (mantissa == mantissaEnd) {
+    // No digits at all (a lone "-"): zero.
+  } else if (digitCount <= 19 && digits <= kExactIntegers && scale >= -22 && scale <= 22) {
+    // Both operands are exact doubles (integers up to 2^53, powers of ten
+    // up to 10^22), so one multiplication or division rounds correctly.
+    const double d = static_cast<double>(digits);
+    v = scale >= 0 ? d * kPowersOfTen[scale] : d / kPowersOfTen[-scale];
+  } else {
     // The converter reads the same syntax; it stops by itself before an
     // exponent marker without digits ("1e", "1e+").
     bool outOfRange = false;

@@ -98,29 +98,37 @@ int CompareIgnoringAsciiCase(const char* a, const char* b) {
 }  // namespace
 
 // Without recursion, so that no depth of a tree built with the creation
-// functions can exhaust the stack: before a heap node goes, its child chain
-// is spliced in ahead of its remaining siblings. Each chain is walked once
-// to find its end, so the whole release is O(nodes).
+// functions can exhaust the stack: on the way down each heap node with
+// children is kept on a stack threaded through its own `prev` field (the
+// node is going anyway) and released once its children are gone. Each node
+// is visited at most twice, so the release is O(nodes).
 void cJSON_Delete(cJSON* item) {
-  while (item != nullptr) {
-    if (item->arena != nullptr) {
-      // One release takes every node of the arena tree with it.
-      cJSON* next = item->next;
-      JsonArena::Destroy(item->arena);
-      item = next;
-      continue;
+  cJSON* pending = nullptr;  // nodes whose children are being released
+  for (;;) {
+    while (item != nullptr) {
+      if (item->arena != nullptr) {
+        // One release takes every node of the arena tree with it.
+        cJSON* next = item->next;
+        JsonArena::Destroy(item->arena);
+        item = next;
+      } else if (item->child != nullptr) {
+        cJSON* child = item->child;
+        item->child = nullptr;
+        item->prev = pending;
+        pending = item;
+        item = child;
+      } else {
+        cJSON* next = item->next;
+        CVMem::Deallocate(item->textValue);
+        CVMem::Deallocate(item->name);
+        CVMem::Deallocate(item);
+        item = next;
+      }
     }
-    if (item->child != nullptr) {
-      cJSON* last = item->child;
-      while (last->next != nullptr) last = last->next;
-      last->next = item->next;
-      item->next = item->child;
-    }
-    cJSON* next = item->next;
-    CVMem::Deallocate(item->textValue);
-    CVMem::Deallocate(item->name);
-    CVMem::Deallocate(item);
-    item = next;
+    if (pending == nullptr) return;
+    // The children of `pending` are gone: release it, then its siblings.
+    item = pending;
+    pending = item->prev;
   }
 }
 

@@ -58,6 +58,15 @@ class Writer {
     return true;
   }
 
+  // Room for exactly `n` more bytes, which the caller then writes at the
+  // position returned; null when there is no room.
+  char* Extend(size_t n) {
+    if (!Reserve(n)) return nullptr;
+    char* at = buf_ + len_;
+    len_ += n;
+    return at;
+  }
+
   // Hands the terminated text to the caller (CVMem block).
   char* Release() {
     if (!Reserve(0)) return nullptr;
@@ -115,50 +124,79 @@ bool PrintNumber(Writer& w, const cJSON* item) {
   return w.Append(text, WriteShortestNumber(d, text));
 }
 
-// Appends the escaped form of the ASCII byte `c`: the short escapes, "\u00XX"
-// for the other control bytes, the byte itself otherwise ("/" included).
-void AppendAscii(Writer& w, unsigned char c) {
+// Writes the escaped form of the ASCII byte `c` at `o` and returns the end:
+// the short escapes, "\u00XX" for the other control bytes, the byte itself
+// otherwise ("/" included). AsciiLength(c) bytes.
+char* WriteAscii(char* o, unsigned char c) {
   static const char kHex[] = "0123456789abcdef";
-  switch (c) {
-    case '"': w.Append("\\\"", 2); return;
-    case '\\': w.Append("\\\\", 2); return;
-    case '\b': w.Append("\\b", 2); return;
-    case '\t': w.Append("\\t", 2); return;
-    case '\n': w.Append("\\n", 2); return;
-    case '\f': w.Append("\\f", 2); return;
-    case '\r': w.Append("\\r", 2); return;
-    default:
-      if (c >= 0x20) {
-        w.Append(static_cast<char>(c));
-      } else {
-        const char escape[6] = {'\\', 'u', '0', '0', kHex[c >> 4], kHex[c & 15]};
-        w.Append(escape, 6);
-      }
-      return;
+  if (c >= 0x20 && c != '"' && c != '\\') {
+    *o++ = static_cast<char>(c);
+    return o;
   }
+  *o++ = '\\';
+  switch (c) {
+    case '"': *o++ = '"'; break;
+    case '\\': *o++ = '\\'; break;
+    case '\b': *o++ = 'b'; break;
+    case '\t': *o++ = 't'; break;
+    case '\n': *o++ = 'n'; break;
+    case '\f': *o++ = 'f'; break;
+    case '\r': *o++ = 'r'; break;
+    default:
+      *o++ = 'u';
+      *o++ = '0';
+      *o++ = '0';
+      *o++ = kHex[c >> 4];
+      *o++ = kHex[c & 15];
+      break;
+  }
+  return o;
 }
 
 size_t AsciiLength(unsigned char c) {
-  if (c == '"' || c == '\\') return 2;
-  if (c >= 0x20) return 1;
+  if (c >= 0x20) return (c == '"' || c == '\\') ? 2 : 1;
   return (c == '\b' || c == '\t' || c == '\n' || c == '\f' || c == '\r') ? 2 : 6;
+}
+
+// Length of the double-byte form of `s` (see WriteDoubleByte).
+size_t DoubleByteLength(const unsigned char* s) {
+  size_t n = 0;
+  while (*s != 0) {
+    if (!IsHighByte(*s)) {
+      n += AsciiLength(*s++);
+    } else if (IsPairTrail(s[1])) {
+      n += 2;
+      s += 2;
+    } else {
+      ++n;
+      ++s;
+    }
+  }
+  return n;
 }
 
 // Double-byte form: pairs raw, ASCII escaped. Exact for text in which every
 // high byte pairs; a high byte without pair is written alone, which reads
 // back as itself when the next written byte is below 0x40 (the closing quote
 // or plain ASCII), so callers leave out the ones before an escape.
-void AppendDoubleByte(Writer& w, const unsigned char* s) {
+char* WriteDoubleByte(char* o, const unsigned char* s) {
   while (*s != 0) {
     if (!IsHighByte(*s)) {
-      AppendAscii(w, *s++);
+      o = WriteAscii(o, *s++);
     } else if (IsPairTrail(s[1])) {
-      w.Append(reinterpret_cast<const char*>(s), 2);
-      s += 2;
+      *o++ = static_cast<char>(*s++);
+      *o++ = static_cast<char>(*s++);
     } else {
-      w.Append(static_cast<char>(*s++));
+      *o++ = static_cast<char>(*s++);
     }
   }
+  return o;
+}
+
+bool AppendDoubleByte(Writer& w, const unsigned char* s) {
+  char* o = w.Extend(DoubleByteLength(s));
+  if (o != nullptr) WriteDoubleByte(o, s);
+  return o != nullptr;
 }
 
 // Length (2 to 4) of the UTF-8 sequence at `s` and its code point, or 0
@@ -211,7 +249,8 @@ void AppendUtf8(Writer& w, const unsigned char* s) {
   unsigned int cp = 0;
   while (*s != 0) {
     if (!IsHighByte(*s)) {
-      AppendAscii(w, *s++);
+      char escaped[6];
+      w.Append(escaped, static_cast<size_t>(WriteAscii(escaped, *s++) - escaped));
       continue;
     }
     const int n = Utf8Sequence(s, &cp);
@@ -280,8 +319,9 @@ unsigned char* WithoutStrandedBytes(const unsigned char* s) {
 // A null text prints as "".
 bool PrintString(Writer& w, const char* text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text == nullptr ? "" : text);
-  // The common case in one pass: the exact length of the double-byte form,
-  // up to the first high byte that cannot pair.
+  // The common case: the exact length of the double-byte form in one pass,
+  // up to the first high byte that cannot pair, then the text written
+  // straight into the output.
   size_t n = 2;
   const unsigned char* p = s;
   while (*p != 0) {
@@ -295,10 +335,12 @@ bool PrintString(Writer& w, const char* text) {
     }
   }
   if (*p == 0) {
-    if (!w.Reserve(n)) return false;
-    w.Append('"');
-    AppendDoubleByte(w, s);
-    return w.Append('"');
+    char* o = w.Extend(n);
+    if (o == nullptr) return false;
+    *o++ = '"';
+    o = WriteDoubleByte(o, s);
+    *o = '"';
+    return true;
   }
   if (IsUtf8(s)) {
     w.Append('"');
