@@ -1,8 +1,10 @@
 // cJSON: a tree of JSON nodes, a recursive-descent parser for 8-bit JSON
 // text and a compact and a formatted printer.
 //
-// Strings are double-byte-aware 8-bit text: a byte of 0x80 or more always
-// travels with the byte after it, so code-page-936 text passes unchanged.
+// Strings are double-byte-aware 8-bit text: a byte of 0x80 or more travels
+// with the byte after it when that byte is 0x40 or more, so code-page-936
+// text passes unchanged and a quote or control byte is never swallowed.
+// What the printers write parses back to the same tree (see cJSON_Print).
 // Member names match ignoring ASCII case.
 //
 // Ownership: a node owns its child chain, its textValue and its name. A tree
@@ -69,8 +71,19 @@ static_assert(offsetof(cJSON, next) == 8 && offsetof(cJSON, prev) == 12 &&
 VI_EXPORT cJSON* cJSON_Parse(const char* text, int useArena);
 
 /// Compact text of `item` and everything below it, or null when `item` is
-/// null, a type code is outside 0-6 or allocation fails. Release the text
+/// null, a type code is outside 0-6, arrays and objects nest deeper than
+/// cJSON_Parse reads (1000 levels) or allocation fails. Release the text
 /// with CVMem::Deallocate.
+///
+/// The text parses back to an equal tree. Numbers: "%d" when the double
+/// equals intValue (so -0 prints "0"), else the shortest text that reads
+/// back as the same double ("0.5", "1e-07"); infinities and NaN print as
+/// null. Strings: control bytes other than \b \t \n \f \r as \u00XX;
+/// text in which every byte of 0x80 or more pairs with a next byte of 0x40
+/// or more (code page 936) byte for byte; other valid UTF-8 with its
+/// characters up to U+FFFF as \uXXXX escapes and beyond as raw bytes; any
+/// other text without the bytes of 0x80 or more that pair with nothing and
+/// stand before a quote or a control byte (no JSON text can carry them).
 VI_EXPORT char* cJSON_Print(cJSON* item);
 
 /// As cJSON_Print, but an Object prints one member per line: "{" and a line
@@ -80,7 +93,8 @@ VI_EXPORT char* cJSON_Print_Format(cJSON* item);
 
 /// Null is ignored. An arena node releases its whole arena (pass only the
 /// root of an arena tree). A heap node is released with all its following
-/// siblings, each with its children, textValue and name.
+/// siblings, each with its children, textValue and name; any depth, without
+/// recursion. O(nodes).
 VI_EXPORT void cJSON_Delete(cJSON* item);
 
 /// Number of children; 0 for null. O(children).

@@ -13,6 +13,7 @@
 #include "JsonNumber.h"
 #include "cJSONInternal.h"
 #include "vi/com/util/json/cJSON.h"
+#include "vi/vos/VCheck.h"
 #include "vi/vos/VMem.h"
 
 namespace _mirvo_vi {
@@ -245,6 +246,7 @@ bool IsUtf8(const unsigned char* s) {
 // turns back into the same bytes; characters beyond as their four raw
 // bytes, which pair evenly. REQUIRES: IsUtf8(s).
 void AppendUtf8(Writer& w, const unsigned char* s) {
+  VI_DCHECK(IsUtf8(s));
   static const char kHex[] = "0123456789abcdef";
   unsigned int cp = 0;
   while (*s != 0) {
