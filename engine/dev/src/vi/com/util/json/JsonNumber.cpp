@@ -84,6 +84,28 @@ double Convert(const char* begin, const char* end, bool* outOfRange) {
 
 #endif
 
+// The value of `digits` × 10^`scale` when both factors are exact doubles
+// (integers up to 2^53, powers of ten up to 10^22; a larger power lends
+// its excess to the integer while that stays exact), so that one
+// multiplication or division rounds correctly; false otherwise. (Done here
+// rather than left to std::from_chars: the i386 build of libstdc++ runs
+// that same shortcut on the x87 unit, whose double rounding is off by an
+// ulp for texts such as "1491122e22".)
+bool QuickValue(uint64_t digits, long scale, double* v) {
+  if (digits == 0) {
+    *v = 0.0;
+    return true;
+  }
+  if (digits > kExactIntegers || scale < -22 || scale > 22 + 15) return false;
+  for (; scale > 22; --scale) {
+    if (digits > kExactIntegers / 10) return false;
+    digits *= 10;
+  }
+  const double d = static_cast<double>(digits);
+  *v = scale >= 0 ? d * kPowersOfTen[scale] : d / kPowersOfTen[-scale];
+  return true;
+}
+
 }  // namespace
 
 const char* ReadNumber(const char* p, double* value) {
@@ -120,15 +142,9 @@ const char* ReadNumber(const char* p, double* value) {
     if (negativeExponent) exponent = -exponent;
   }
   double v = 0.0;
-  const long scale = exponent - fractionDigits;
   if (mantissa == mantissaEnd) {
     // No digits at all (a lone "-"): zero.
-  } else if (digitCount <= 19 && digits <= kExactIntegers && scale >= -22 && scale <= 22) {
-    // Both operands are exact doubles (integers up to 2^53, powers of ten
-    // up to 10^22), so one multiplication or division rounds correctly.
-    const double d = static_cast<double>(digits);
-    v = scale >= 0 ? d * kPowersOfTen[scale] : d / kPowersOfTen[-scale];
-  } else {
+  } else if (digitCount > 19 || !QuickValue(digits, exponent - fractionDigits, &v)) {
     // The converter reads the same syntax; it stops by itself before an
     // exponent marker without digits ("1e", "1e+").
     bool outOfRange = false;

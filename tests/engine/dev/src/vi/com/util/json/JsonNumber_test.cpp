@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
+#include <cstdlib>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -20,19 +20,10 @@ uint64_t Bits(double d) {
   return u;
 }
 
-// The nearest double to a number text, by the standard library alone.
-double Nearest(const std::string& text) {
-  double v = 0.0;
-  const char* first = text.c_str();
-  const bool negative = *first == '-';
-  if (negative) ++first;
-  const auto r = std::from_chars(first, text.c_str() + text.size(), v);
-  if (r.ec == std::errc::result_out_of_range) {
-    // Too large or too small: the exponent's sign tells which here.
-    v = text.find("e-") == std::string::npos ? std::numeric_limits<double>::infinity() : 0.0;
-  }
-  return negative ? -v : v;
-}
+// The nearest double to a number text, by the C library's strtod (exact
+// integer arithmetic in glibc, on every build; the text has no locale
+// dependent parts).
+double Nearest(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
 
 // Invariant: ReadNumber gives the correctly rounded value of every text of
 // the number syntax, on its quick path (short texts) and its slow one.
