@@ -11,7 +11,7 @@ class App;
 
 namespace tessel_tool {
 
-/// tessel convert --from SYS --to SYS [LON LAT]  (else a CSV or GeoJSON stream)
+/// tessel convert --from SYS --to SYS [LON LAT | FILE...]  (else stdin)
 void AddConvertCommand(CLI::App& app);
 
 /// tessel geo decode|encode|simplify|clip
@@ -19,6 +19,9 @@ void AddGeoCommand(CLI::App& app);
 
 /// tessel sign, sort, urlencode, token: request parameters and signatures
 void AddRequestCommands(CLI::App& app);
+
+/// tessel where [--from SYS] LON LAT
+void AddWhereCommand(CLI::App& app);
 
 /// tessel digest [FILE|-]
 void AddDigestCommand(CLI::App& app);

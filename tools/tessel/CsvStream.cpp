@@ -11,6 +11,7 @@
 #include "ExitCodes.h"
 #include "Numbers.h"
 #include "Progress.h"
+#include "Region.h"
 #include "TextIo.h"
 
 namespace tessel_tool {
@@ -22,6 +23,7 @@ constexpr size_t kQuoteChars = 40;    // of a bad line, in its message
 
 bool LooksNumeric(std::string_view field) {
   while (!field.empty() && (field.front() == ' ' || field.front() == '\t')) field.remove_prefix(1);
+  if (!field.empty() && field.front() == '"') field.remove_prefix(1);
   if (field.empty()) return false;
   const char c = field.front();
   return (c >= '0' && c <= '9') || c == '-' || c == '+' || c == '.';
@@ -36,26 +38,133 @@ std::string Quote(const char* begin, const char* end) {
   return "'" + q + (n > kQuoteChars ? "...'" : "'");
 }
 
+// The text of a field: a quoted field without its quotes and with doubled
+// quotes as one (names are compared in this form).
+std::string Unquoted(const char* begin, const char* end) {
+  if (end - begin < 2 || *begin != '"' || end[-1] != '"') return std::string(begin, end);
+  std::string s;
+  for (const char* c = begin + 1; c < end - 1; ++c) {
+    s += *c;
+    if (*c == '"' && c + 1 < end - 1 && c[1] == '"') ++c;
+  }
+  return s;
+}
+
+bool ParseField(const char* begin, const char* end, double* v) {
+  if (end - begin >= 2 && *begin == '"' && end[-1] == '"') ++begin, --end;
+  return ParseDouble(std::string_view(begin, static_cast<size_t>(end - begin)), v);
+}
+
+// A 1-based column number, or -1 when `text` is not one.
+int ColumnIndex(const std::string& text) {
+  long long v = 0;
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos) return -1;
+  if (!ParseInt(text, &v) || v < 1 || v > 1000000) return -1;
+  return static_cast<int>(v - 1);
+}
+
 }  // namespace
 
-CsvConverter::CsvConverter(const Converter& convert, bool skipBad, std::FILE* diagnostics)
-    : convert_(convert), skipBad_(skipBad), diagnostics_(diagnostics) {}
+CsvConverter::CsvConverter(const Converter& convert, const CsvOptions& options,
+                           std::FILE* diagnostics)
+    : convert_(convert), options_(options), diagnostics_(diagnostics) {
+  const int lon = ColumnIndex(options.lonColumn);
+  const int lat = ColumnIndex(options.latColumn);
+  byName_ = lon < 0 || lat < 0;
+  if (byName_) {
+    if (options.lonColumn.empty() || options.latColumn.empty()) {
+      throw UsageError("--lon and --lat take a header name or a column number from 1");
+    }
+    lonIndex_ = latIndex_ = -1;
+  } else {
+    if (lon == lat) throw UsageError("--lon and --lat name the same column");
+    lonIndex_ = lon;
+    latIndex_ = lat;
+  }
+  defaultShape_ = !byName_ && lon == 0 && lat == 1 && options.delimiter == ',';
+}
+
+// End of the line that starts at p (past its line ending), or null when the
+// line may go on in data not yet read. Line endings inside quoted fields
+// belong to the field.
+const char* CsvConverter::LineEnd(const char* p, const char* end, bool last) const {
+  const char delim = options_.delimiter;
+  bool fieldStart = true;
+  bool quoted = false;
+  for (const char* c = p; c < end; ++c) {
+    const char ch = *c;
+    if (quoted) {
+      if (ch == '"') {
+        if (c + 1 == end) return last ? end : nullptr;
+        if (c[1] == '"') {
+          ++c;
+        } else {
+          quoted = false;
+        }
+      }
+      continue;
+    }
+    if (ch == '\n') return c + 1;
+    if (ch == '\r') {
+      if (c + 1 == end) return last ? end : nullptr;
+      return c[1] == '\n' ? c + 2 : c + 1;
+    }
+    if (ch == '"' && fieldStart) quoted = true;
+    fieldStart = ch == delim;
+  }
+  return last ? end : nullptr;
+}
+
+void CsvConverter::SplitFields(const char* begin, const char* end) {
+  fields_.clear();
+  const char delim = options_.delimiter;
+  const char* start = begin;
+  bool quoted = false;
+  for (const char* c = begin; c < end; ++c) {
+    if (quoted) {
+      if (*c == '"') {
+        if (c + 1 < end && c[1] == '"') {
+          ++c;
+        } else {
+          quoted = false;
+        }
+      }
+    } else if (*c == '"' && c == start) {
+      quoted = true;
+    } else if (*c == delim) {
+      fields_.push_back({start, c});
+      start = c + 1;
+    }
+  }
+  fields_.push_back({start, end});
+}
 
 size_t CsvConverter::Convert(const char* data, size_t size, bool last, std::string& out) {
   const char* p = data;
   const char* const end = data + size;
   while (p < end) {
-    const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-    if (nl == nullptr) {
-      if (!last) break;
-      ConvertLine(p, end, out);
-      p = end;
-      break;
-    }
-    ConvertLine(p, nl + 1, out);
-    p = nl + 1;
+    const char* next = LineEnd(p, end, last);
+    if (next == nullptr) break;
+    ConvertLine(p, next, out);
+    p = next;
   }
   return static_cast<size_t>(p - data);
+}
+
+// The header names the columns when --lon/--lat gave names.
+bool CsvConverter::ResolveHeader(const char* begin, const char* end) {
+  (void)begin;
+  (void)end;
+  for (size_t i = 0; i < fields_.size(); ++i) {
+    const std::string name = Unquoted(fields_[i].begin, fields_[i].end);
+    if (lonIndex_ < 0 && name == options_.lonColumn) lonIndex_ = static_cast<int>(i);
+    if (latIndex_ < 0 && name == options_.latColumn) latIndex_ = static_cast<int>(i);
+  }
+  if (lonIndex_ < 0 || latIndex_ < 0 || lonIndex_ == latIndex_) {
+    throw BadInput("line 1: the header has no column '" +
+                   (lonIndex_ < 0 ? options_.lonColumn : options_.latColumn) + "'");
+  }
+  return true;
 }
 
 // [begin, end) is one line with its line ending (if any).
@@ -74,42 +183,83 @@ void CsvConverter::ConvertLine(const char* begin, const char* end, std::string& 
     out.append(begin, static_cast<size_t>(end - begin));
     return;
   }
-  const size_t n = static_cast<size_t>(content - begin);
-  const char* c1 = static_cast<const char*>(std::memchr(begin, ',', n));
-  double lon = 0.0, lat = 0.0;
-  bool ok = false;
-  const char* rest = content;
-  if (c1 != nullptr) {
-    const char* c2 =
-        static_cast<const char*>(std::memchr(c1 + 1, ',', static_cast<size_t>(content - c1 - 1)));
-    const char* latEnd = c2 != nullptr ? c2 : content;
-    rest = latEnd;
-    ok = ParseDouble(std::string_view(begin, static_cast<size_t>(c1 - begin)), &lon) &&
-         ParseDouble(std::string_view(c1 + 1, static_cast<size_t>(latEnd - c1 - 1)), &lat);
-  }
-  if (!ok) {
-    const std::string_view first(begin, c1 != nullptr ? static_cast<size_t>(c1 - begin) : n);
-    if (lines_ == 1 && !LooksNumeric(first)) {  // the header line
-      out.append(begin, static_cast<size_t>(end - begin));
+  SplitFields(begin, content);
+  if (lines_ == 1) {
+    bool header = false;
+    if (byName_) {
+      header = ResolveHeader(begin, content);
+    } else {
+      const Span& f = fields_[static_cast<size_t>(lonIndex_) < fields_.size() ? lonIndex_ : 0];
+      header = !LooksNumeric(std::string_view(f.begin, static_cast<size_t>(f.end - f.begin)));
+    }
+    if (header) {
+      out.append(begin, static_cast<size_t>(content - begin));
+      if (options_.explain) {
+        out += options_.delimiter;
+        out += "region";
+      }
+      out.append(content, static_cast<size_t>(end - content));
       return;
     }
-    Reject(begin, content);
+  }
+  const size_t lonAt = static_cast<size_t>(lonIndex_), latAt = static_cast<size_t>(latIndex_);
+  double lon = 0.0, lat = 0.0;
+  const bool ok = lonAt < fields_.size() && latAt < fields_.size() &&
+                  ParseField(fields_[lonAt].begin, fields_[lonAt].end, &lon) &&
+                  ParseField(fields_[latAt].begin, fields_[latAt].end, &lat);
+  if (!ok) {
+    Reject(begin, content,
+           defaultShape_ ? std::string("expected 'lon,lat' with two numbers")
+                         : "expected numbers in columns " + std::to_string(lonAt + 1) + " (lon) and " +
+                               std::to_string(latAt + 1) + " (lat)");
+    return;
+  }
+  if (options_.checkDegrees && !(lon >= -180.0 && lon <= 180.0 && lat >= -90.0 && lat <= 90.0)) {
+    std::string why = lat >= -90.0 && lat <= 90.0 ? "longitude " : "latitude ";
+    AppendDouble(why, lat >= -90.0 && lat <= 90.0 ? lon : lat);
+    why += lat >= -90.0 && lat <= 90.0 ? " is outside -180..180" : " is outside -90..90";
+    Reject(begin, content, why);
     return;
   }
   ++points_;
-  const _mirvo_vi::_VDPoint q = convert_(_mirvo_vi::_VDPoint{lon, lat});
-  char buf[2 * kMaxDoubleChars + 1];
-  int len = FormatDouble(q.x, buf);
-  buf[len++] = ',';
-  len += FormatDouble(q.y, buf + len);
-  out.append(buf, static_cast<size_t>(len));
-  out.append(rest, static_cast<size_t>(end - rest));
+  const _mirvo_vi::_VDPoint in = {lon, lat};
+  const _mirvo_vi::_VDPoint q = convert_(in);
+  // Copy the line with the two fields replaced, in the order they stand.
+  const Span* first = &fields_[lonAt];
+  const Span* second = &fields_[latAt];
+  double firstValue = q.x, secondValue = q.y;
+  if (latAt < lonAt) {
+    std::swap(first, second);
+    std::swap(firstValue, secondValue);
+  }
+  char buf[kMaxDoubleChars];
+  out.append(begin, static_cast<size_t>(first->begin - begin));
+  out.append(buf, static_cast<size_t>(FormatDouble(firstValue, options_.precision, buf)));
+  out.append(first->end, static_cast<size_t>(second->begin - first->end));
+  out.append(buf, static_cast<size_t>(FormatDouble(secondValue, options_.precision, buf)));
+  out.append(second->end, static_cast<size_t>(content - second->end));
+  if (options_.explain) AppendRegion(in, q, out);
+  out.append(content, static_cast<size_t>(end - content));
 }
 
-void CsvConverter::Reject(const char* begin, const char* end) {
-  const std::string what = "line " + std::to_string(lines_) +
-                           ": expected 'lon,lat' with two numbers, got " + Quote(begin, end);
-  if (!skipBad_) throw BadInput(what);
+void CsvConverter::AppendRegion(const _mirvo_vi::_VDPoint& in, const _mirvo_vi::_VDPoint& q,
+                                std::string& out) {
+  out += options_.delimiter;
+  RegionReport r;
+  if (!ShiftRuleOf(options_.from, options_.to, in, q, &r)) {
+    out += "no shift";
+    return;
+  }
+  out += ShiftRuleName(r.rule);
+  if (r.rule == ShiftRule::kFading) {
+    out += ' ';
+    AppendDouble(out, r.fraction, 3);
+  }
+}
+
+void CsvConverter::Reject(const char* begin, const char* end, const std::string& why) {
+  const std::string what = "line " + std::to_string(lines_) + ": " + why + ", got " + Quote(begin, end);
+  if (!options_.skipBad) throw BadInput(what);
   ++skipped_;
   if (diagnostics_ == nullptr) return;
   if (skipped_ <= kMaxReports) {
@@ -119,18 +269,20 @@ void CsvConverter::Reject(const char* begin, const char* end) {
   }
 }
 
-uint64_t ConvertCsvStream(std::FILE* in, const Converter& convert, bool skipBad) {
+uint64_t ConvertCsvStream(std::FILE* in, const std::string& name, const std::string& prefix,
+                          const Converter& convert, const CsvOptions& options) {
   const int fd = fileno(in);
   struct stat st;
   uint64_t total = 0;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) total = static_cast<uint64_t>(st.st_size);
   Progress progress(total);
 
-  CsvConverter converter(convert, skipBad, stderr);
-  std::vector<char> buf(kReadChunk);
+  CsvConverter converter(convert, options, stderr);
+  std::vector<char> buf(kReadChunk > prefix.size() ? kReadChunk : 2 * prefix.size());
+  std::memcpy(buf.data(), prefix.data(), prefix.size());
   std::string out;
   out.reserve(2 * kReadChunk);
-  size_t held = 0;  // bytes of an unfinished line at the start of buf
+  size_t held = prefix.size();  // bytes of an unfinished line at the start of buf
   uint64_t consumed = 0;
   for (;;) {
     if (buf.size() - held < kReadChunk / 2) buf.resize(buf.size() * 2);  // a very long line
@@ -139,7 +291,7 @@ uint64_t ConvertCsvStream(std::FILE* in, const Converter& convert, bool skipBad)
     const ssize_t n = read(fd, buf.data() + held, buf.size() - held);
     if (n < 0) {
       if (errno == EINTR) continue;
-      throw ToolError(kExitNoInput, std::string("cannot read stdin: ") + std::strerror(errno));
+      throw ToolError(kExitNoInput, "cannot read " + name + ": " + std::strerror(errno));
     }
     const bool last = n == 0;
     const size_t avail = held + static_cast<size_t>(n);

@@ -50,13 +50,18 @@ void Digest(const std::string& path) {
 
 void AddDigestCommand(CLI::App& app) {
   auto path = std::make_shared<std::string>("-");
+  auto output = std::make_shared<std::string>();
   CLI::App* sub = app.add_subcommand(
       "digest", "Print the MD5 digest of a file or of stdin");
   sub->add_option("file", *path, "file to digest, or - for stdin (the default)");
   sub->footer(
       "32 lowercase hex digits (RFC 1321), also for an empty input.\n\n"
       "Example:\n  printf abc | tessel digest   # 900150983cd24fb0d6963f7d28e17f72");
-  sub->callback([path] { Digest(*path); });
+  sub->add_option("-o,--output", *output, "write to FILE instead of stdout")->type_name("FILE");
+  sub->callback([path, output] {
+    RedirectOutput(*output, {*path});
+    Digest(*path);
+  });
 }
 
 }  // namespace tessel_tool

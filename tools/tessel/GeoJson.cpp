@@ -36,11 +36,14 @@ int DepthOf(const std::string& type) {
   return -1;
 }
 
+// The subject of a message: the path, or "the document" for the top.
+std::string Subject(const std::string& path) { return path.empty() ? "the document" : path; }
+
 std::string TypeOf(const Json& obj, const std::string& path) {
-  if (!obj.is_object()) throw BadInput("malformed GeoJSON: " + path + " is not an object");
+  if (!obj.is_object()) throw BadInput("malformed GeoJSON: " + Subject(path) + " is not an object");
   auto it = obj.find("type");
   if (it == obj.end() || !it->is_string()) {
-    throw BadInput("malformed GeoJSON: " + path + " has no \"type\" text");
+    throw BadInput("malformed GeoJSON: " + Subject(path) + " has no \"type\" text");
   }
   return it->get<std::string>();
 }
@@ -76,7 +79,7 @@ void Walk(Json& obj, const std::string& path,
   if (type == "FeatureCollection") {
     auto it = obj.find("features");
     if (it == obj.end() || !it->is_array()) {
-      throw BadInput("malformed GeoJSON: " + path + " has no \"features\" array");
+      throw BadInput("malformed GeoJSON: " + Subject(path) + " has no \"features\" array");
     }
     for (size_t i = 0; i < it->size(); ++i) {
       Json& feature = (*it)[i];
@@ -88,13 +91,15 @@ void Walk(Json& obj, const std::string& path,
     }
   } else if (type == "Feature") {
     auto it = obj.find("geometry");
-    if (it == obj.end()) throw BadInput("malformed GeoJSON: " + path + " has no \"geometry\"");
+    if (it == obj.end()) {
+      throw BadInput("malformed GeoJSON: " + Subject(path) + " has no \"geometry\"");
+    }
     if (it->is_null()) return;
     Walk(*it, path + (path.empty() ? "" : ".") + "geometry", visit);
   } else if (type == "GeometryCollection") {
     auto it = obj.find("geometries");
     if (it == obj.end() || !it->is_array()) {
-      throw BadInput("malformed GeoJSON: " + path + " has no \"geometries\" array");
+      throw BadInput("malformed GeoJSON: " + Subject(path) + " has no \"geometries\" array");
     }
     for (size_t i = 0; i < it->size(); ++i) {
       Walk((*it)[i], path + (path.empty() ? "" : ".") + "geometries[" + std::to_string(i) + "]",
@@ -254,7 +259,34 @@ void ForEachPosition(Json& geometry, const std::function<void(Json&)>& visit) {
   VisitLevel(geometry["coordinates"], DepthOf(geometry["type"].get<std::string>()), visit);
 }
 
-void UpdateBoundingBoxes(Json& doc) { SetBoxes(doc); }
+bool UpdateBoundingBoxes(Json& doc, double* bounds) {
+  const Bounds b = SetBoxes(doc);
+  if (b.empty()) return false;
+  if (bounds != nullptr) {
+    bounds[0] = b.xmin;
+    bounds[1] = b.ymin;
+    bounds[2] = b.xmax;
+    bounds[3] = b.ymax;
+  }
+  return true;
+}
+
+void StoreBoundingBox(Json& obj, const double* bounds) {
+  Bounds b;
+  b.Add(bounds[0], bounds[1]);
+  b.Add(bounds[2], bounds[3]);
+  StoreBox(obj, b);
+}
+
+void AppendJson(const Json& v, std::string& out) { WriteValue(v, out); }
+
+void ForEachFeatureGeometry(Json& feature, const std::string& path,
+                            const std::function<void(Json&, const std::string&)>& visit) {
+  if (TypeOf(feature, path) != "Feature") {
+    throw BadInput("malformed GeoJSON: " + path + " is not a Feature");
+  }
+  Walk(feature, path, visit);
+}
 
 size_t CountPositions(Json& doc) {
   size_t n = 0;

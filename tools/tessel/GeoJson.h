@@ -22,6 +22,10 @@ Json ParseGeoJson(const std::string& text);
 /// followed by a line feed.
 std::string WriteGeoJson(const Json& doc);
 
+/// Appends the compact JSON text of `v` (numbers as in WriteGeoJson, no
+/// line feed) to `out`.
+void AppendJson(const Json& v, std::string& out);
+
 /// Calls `visit(geometry, path)` for every geometry object of a GeoJSON
 /// document: the document itself when it is a geometry, the geometry of a
 /// Feature (null geometries are left out), every Feature of a
@@ -38,6 +42,12 @@ void ForEachGeometry(Json& doc, const std::function<void(Json&, const std::strin
 /// nesting depth. Throws ToolError (bad input) otherwise.
 int CheckCoordinates(Json& geometry, const std::string& path);
 
+/// As ForEachGeometry for one member of a FeatureCollection's "features",
+/// named `path` (e.g. "features[3]"): throws ToolError (bad input) unless it
+/// is a Feature.
+void ForEachFeatureGeometry(Json& feature, const std::string& path,
+                            const std::function<void(Json&, const std::string&)>& visit);
+
 /// Calls `visit(position)` for each position (an array whose first two
 /// elements are numbers) of a checked geometry.
 void ForEachPosition(Json& geometry, const std::function<void(Json&)>& visit);
@@ -45,7 +55,13 @@ void ForEachPosition(Json& geometry, const std::function<void(Json&)>& visit);
 /// Sets the "bbox" members found in the document (on collections, features
 /// and geometries) to the bounds of the positions below them; members
 /// without a "bbox" get none. Objects without positions keep theirs.
-void UpdateBoundingBoxes(Json& doc);
+/// Returns false when the document holds no position; else `bounds`
+/// (when not null) receives xmin, ymin, xmax, ymax of all positions.
+bool UpdateBoundingBoxes(Json& doc, double* bounds = nullptr);
+
+/// Sets the "bbox" member of `obj`, when it has one, to `bounds` (xmin,
+/// ymin, xmax, ymax; a six-number box keeps its z values).
+void StoreBoundingBox(Json& obj, const double* bounds);
 
 /// Number of positions in a document (for progress reports).
 size_t CountPositions(Json& doc);

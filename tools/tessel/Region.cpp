@@ -1,5 +1,6 @@
 #include "Region.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -146,6 +147,23 @@ RegionReport WhereMvShift(const _VDPoint& gcj02) {
   _VDPoint full = {0.0, 0.0};
   _mirvo_vi::mv_encrypt(gcj02, &full);
   return Report(gcj02, applied, full, kMvZoneMetres);
+}
+
+bool ShiftRuleOf(CoordSystem from, CoordSystem to, const _VDPoint& in, const _VDPoint& out,
+                 RegionReport* report) {
+  if (from == CoordSystem::kWgs84 || to == CoordSystem::kWgs84) {
+    if (from == to) return false;
+    *report = WhereGcjShift(from == CoordSystem::kWgs84 ? in : out);
+    return true;
+  }
+  const int lo = std::min(static_cast<int>(from), static_cast<int>(to));
+  const int hi = std::max(static_cast<int>(from), static_cast<int>(to));
+  if (lo > static_cast<int>(CoordSystem::kGcj02) || hi < static_cast<int>(CoordSystem::kMv09ll)) {
+    return false;
+  }
+  // Neither end is wgs84, so the lower end is gcj02 itself.
+  *report = WhereMvShift(from == CoordSystem::kGcj02 ? in : out);
+  return true;
 }
 
 const char* ShiftRuleName(ShiftRule rule) {

@@ -9,6 +9,7 @@
 #ifndef TESSEL_TOOL_REGION_H
 #define TESSEL_TOOL_REGION_H
 
+#include "CoordSystems.h"
 #include "vi/vos/VBaseType.h"
 
 namespace tessel_tool {
@@ -33,6 +34,15 @@ RegionReport WhereGcjShift(const _mirvo_vi::_VDPoint& wgs84);
 
 /// The rule of the GCJ-02 -> MV-09 distortion at a GCJ-02 point.
 RegionReport WhereMvShift(const _mirvo_vi::_VDPoint& gcj02);
+
+/// The rule of the shift a conversion from `from` to `to` crosses, for a
+/// point `in` that converted to `out`: the WGS84 -> GCJ-02 shift when either
+/// end is wgs84 (judged at the WGS84 point), else the GCJ-02 -> MV-09
+/// distortion when the conversion crosses it (judged at the GCJ-02 point).
+/// False when the conversion crosses neither (mv09ll <-> mv09mc, or a
+/// system to itself).
+bool ShiftRuleOf(CoordSystem from, CoordSystem to, const _mirvo_vi::_VDPoint& in,
+                 const _mirvo_vi::_VDPoint& out, RegionReport* report);
 
 /// "inside", "fading" or "outside".
 const char* ShiftRuleName(ShiftRule rule);

@@ -32,6 +32,7 @@ struct RequestArgs {
   std::string text;
   bool useNew = false;
   bool opra = false;
+  std::string output;
 };
 
 // Parameters and keys are converted to code page 936 by the signer; its
@@ -44,7 +45,11 @@ void LoadCodePage() {
   }
 }
 
+// The library's UTF-8 decoder swallows bytes it cannot read, so text that is
+// not UTF-8 would be signed or sorted without them: refuse it first.
 void Sign(const RequestArgs& a) {
+  RequireUtf8(a.params, "the parameters");
+  RequireUtf8(a.key, "the key");
   LoadCodePage();
   CVString params = FromUtf8(a.params);
   CVString out;
@@ -61,6 +66,7 @@ void Sign(const RequestArgs& a) {
 }
 
 void Sort(const RequestArgs& a) {
+  RequireUtf8(a.params, "the parameters");
   LoadCodePage();
   CVString params = FromUtf8(a.params);
   CVString out;
@@ -69,6 +75,7 @@ void Sort(const RequestArgs& a) {
 }
 
 void UrlEncode(const RequestArgs& a) {
+  RequireUtf8(a.text, "the text");
   WriteOut(ToUtf8(_mirvo_vi::CVCMMap::UrlEncode(FromUtf8(a.text))) + "\n");
 }
 
@@ -93,7 +100,8 @@ void AddRequestCommands(CLI::App& app) {
   sign->footer(
       "The parameters are put in canonical order (sorted by key,\n"
       "keys starting 'rg_' left out), the key is appended and the MD5 digest printed as 32\n"
-      "lowercase hex digits. Without --key the library's default sign key is used (it is\n"
+      "lowercase hex digits. Parameters and key must be UTF-8 (else status 2, naming the\n"
+      "byte offset). Without --key the library's default sign key is used (it is\n"
       "never shown). --new signs as SignNew (key, else the self salt, which this tool never\n"
       "sets, else the default key); --opra with the built-in operations key.\n\n"
       "Examples:\n"
@@ -105,7 +113,11 @@ void AddRequestCommands(CLI::App& app) {
   CLI::Option* opra = sign->add_flag("--opra", args->opra, "sign with the operations key");
   opra->excludes(useNew);
   opra->excludes(key);
-  sign->callback([args] { Sign(*args); });
+  sign->add_option("-o,--output", args->output, "write to FILE instead of stdout")->type_name("FILE");
+  sign->callback([args] {
+    RedirectOutput(args->output, {});
+    Sign(*args);
+  });
 
   CLI::App* sort = app.add_subcommand(
       "sort", "Print request parameters in canonical order");
@@ -114,21 +126,33 @@ void AddRequestCommands(CLI::App& app) {
       "The order the signatures use: sorted by key (UTF-16 code units, upper case first),\n"
       "keys starting 'rg_' left out.\n\n"
       "Example:\n  tessel sort 'b=2&rg_x=9&a=1'   # a=1&b=2");
-  sort->callback([args] { Sort(*args); });
+  sort->add_option("-o,--output", args->output, "write to FILE instead of stdout")->type_name("FILE");
+  sort->callback([args] {
+    RedirectOutput(args->output, {});
+    Sort(*args);
+  });
 
   CLI::App* enc = app.add_subcommand("urlencode", "Percent-encode text for a URL");
   enc->add_option("text", args->text, "the text to encode (UTF-8)")->required();
   enc->footer(
       "Letters, digits and -._~ stay; every other byte of the UTF-8 text becomes %XX.\n\n"
       "Example:\n  tessel urlencode 'a b&c'   # a%20b%26c");
-  enc->callback([args] { UrlEncode(*args); });
+  enc->add_option("-o,--output", args->output, "write to FILE instead of stdout")->type_name("FILE");
+  enc->callback([args] {
+    RedirectOutput(args->output, {});
+    UrlEncode(*args);
+  });
 
   CLI::App* token = app.add_subcommand("token", "Print the current request token");
   token->footer(
       "The token of the current token window: 32 lowercase hex digits, the same for every\n"
       "call within one window.\n\n"
       "Example:\n  tessel token");
-  token->callback([] { Token(); });
+  token->add_option("-o,--output", args->output, "write to FILE instead of stdout")->type_name("FILE");
+  token->callback([args] {
+    RedirectOutput(args->output, {});
+    Token();
+  });
 }
 
 }  // namespace tessel_tool

@@ -1,5 +1,7 @@
 #include "TextIo.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 
@@ -49,6 +51,63 @@ void WriteOut(std::string_view data) {
 void FlushOut() {
   if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) {
     throw ToolError(kExitIoError, std::string("cannot write output: ") + std::strerror(errno));
+  }
+}
+
+size_t FindBadUtf8(std::string_view text) {
+  const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+  const size_t n = text.size();
+  size_t i = 0;
+  while (i < n) {
+    const unsigned c = s[i];
+    if (c == 0) return i;
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t len = 0;
+    unsigned cp = 0, min = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+      len = 2, cp = c & 0x1F, min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      len = 3, cp = c & 0x0F, min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      len = 4, cp = c & 0x07, min = 0x10000;
+    } else {
+      return i;
+    }
+    if (n - i < len) return i;
+    for (size_t k = 1; k < len; ++k) {
+      if ((s[i + k] & 0xC0) != 0x80) return i;
+      cp = (cp << 6) | (s[i + k] & 0x3F);
+    }
+    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return i;
+    i += len;
+  }
+  return std::string_view::npos;
+}
+
+void RequireUtf8(std::string_view text, const std::string& what) {
+  const size_t at = FindBadUtf8(text);
+  if (at == std::string_view::npos) return;
+  throw BadInput(std::string(text[at] == '\0' ? "U+0000" : "invalid UTF-8") + " at byte offset " +
+                 std::to_string(at) + " of " + what);
+}
+
+void RedirectOutput(const std::string& path, const std::vector<std::string>& inputs) {
+  if (path.empty() || path == "-") return;
+  struct stat out;
+  if (stat(path.c_str(), &out) == 0) {
+    for (const std::string& in : inputs) {
+      struct stat st;
+      const int got = in == "-" ? fstat(0, &st) : stat(in.c_str(), &st);
+      if (got == 0 && S_ISREG(st.st_mode) && st.st_dev == out.st_dev && st.st_ino == out.st_ino) {
+        throw UsageError("-o " + path + " is also an input; write to another file");
+      }
+    }
+  }
+  if (std::freopen(path.c_str(), "wb", stdout) == nullptr) {
+    throw ToolError(kExitIoError, "cannot create " + path + ": " + std::strerror(errno));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "vi/vos/VString.h"
 
@@ -26,6 +27,22 @@ void WriteOut(std::string_view data);
 /// Flushes stdout; throws ToolError (kExitIoError) when anything written
 /// could not be delivered.
 void FlushOut();
+
+/// Offset of the first byte of `text` that does not begin a valid UTF-8
+/// sequence (overlong forms, surrogates and values beyond U+10FFFF are
+/// invalid), or of the first U+0000; npos when the whole text is valid.
+size_t FindBadUtf8(std::string_view text);
+
+/// Throws ToolError (bad input) naming the byte offset and `what` ("the
+/// parameters") when
+/// `text` is not valid UTF-8 or holds U+0000.
+void RequireUtf8(std::string_view text, const std::string& what);
+
+/// Sends stdout to `path` (created or truncated) when it is not empty and
+/// not "-". Refuses (usage error) a path that names one of `inputs`, which
+/// would be emptied before it is read; throws ToolError (kExitIoError) when
+/// the file cannot be created.
+void RedirectOutput(const std::string& path, const std::vector<std::string>& inputs);
 
 /// `text` without leading and trailing blanks (space, tab, CR, LF).
 std::string_view TrimBlanks(std::string_view text);

@@ -1,5 +1,5 @@
 // tessel: the command-line face of libtessel_base for map engineers at a
-// terminal — coordinate conversion, geometry strings, request signing and
+// terminal — coordinate conversion and region rules, geometry strings, request signing and
 // digests. Exit status: 0 success, 2 bad input, 64 usage error, 66 an input
 // file that cannot be read, 70 the library could not form a result, 74 the
 // output cannot be written.
@@ -62,6 +62,7 @@ int main(int argc, char** argv) {
       "Example:\n"
       "  tessel convert --from wgs84 --to mv09mc 116.404 39.915");
   AddConvertCommand(app);
+  AddWhereCommand(app);
   AddGeoCommand(app);
   AddRequestCommands(app);
   AddDigestCommand(app);

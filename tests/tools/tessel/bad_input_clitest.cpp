@@ -12,6 +12,9 @@
 namespace cli_test {
 namespace {
 
+const std::string kShape =
+    " (expected '.<13-char point>;' or '.<min point>;|.<max point>;|<body>')";
+
 TEST(BadInputCli, EveryCaseGivesOneMessageAndItsStatus) {
   const std::string conv[] = {"convert", "--from", "wgs84", "--to", "gcj02"};
   auto convert = [&conv](std::vector<std::string> more) {
@@ -26,10 +29,10 @@ TEST(BadInputCli, EveryCaseGivesOneMessageAndItsStatus) {
     std::string message;  // the whole of stderr after "tessel: ", up to the first line feed
   } cases[] = {
       // Bad input: 2.
-      {{"convert", "--from", "utm", "--to", "gcj02", "1", "2"}, "", 2,
-       "unknown coordinate system 'utm' for --from (expected wgs84, gcj02, mv09ll or mv09mc)"},
-      {{"convert", "--from", "wgs84", "--to", "bd09", "1", "2"}, "", 2,
-       "unknown coordinate system 'bd09' for --to (expected wgs84, gcj02, mv09ll or mv09mc)"},
+      {{"convert", "--from", "xy99ll", "--to", "gcj02", "1", "2"}, "", 2,
+       "unknown coordinate system 'xy99ll' for --from (expected wgs84, gcj02, mv09ll or mv09mc)"},
+      {{"convert", "--from", "wgs84", "--to", "qq12mc", "1", "2"}, "", 2,
+       "unknown coordinate system 'qq12mc' for --to (expected wgs84, gcj02, mv09ll or mv09mc)"},
       {convert({"116.4x", "39.9"}), "", 2, "malformed longitude (or x) '116.4x'"},
       {convert({"116.4", "nan"}), "", 2, "malformed latitude (or y) 'nan'"},
       {convert({"inf", "1"}), "", 2, "malformed longitude (or x) 'inf'"},
@@ -46,7 +49,15 @@ TEST(BadInputCli, EveryCaseGivesOneMessageAndItsStatus) {
        "malformed GeoJSON: the document has the unknown type \"Circle\""},
       {convert({"--geojson"}), "{\"type\":\"LineString\",\"coordinates\":[[1,2],[3,\"4\"]]}", 2,
        "malformed GeoJSON: the geometry.coordinates[1] is not a position [x, y]"},
-      {convert({"--geojson"}), "[1,2]", 2, "malformed GeoJSON:  is not an object"},
+      {convert({"--geojson"}), "[1,2]", 2, "malformed GeoJSON: the document is not an object"},
+      {convert({"--geojson"}), "{\"type\":\"Feature\",\"properties\":{}}", 2,
+       "malformed GeoJSON: the document has no \"geometry\""},
+      {convert({"--geojson"}),
+       "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"geometry\":null},"
+       "{\"type\":\"Feature\",\"properties\":{}}]}",
+       2, "malformed GeoJSON: features[1] has no \"geometry\""},
+      {convert({"--geojson"}), "{\"type\":\"FeatureCollection\",\"features\":[7]}", 2,
+       "malformed GeoJSON: features[0] is not an object"},
       {convert({"--geojson"}), "{\"type\":\"Point\",\"coordinates\":[1e400,1]}", 2,
        "malformed GeoJSON: number overflow parsing '1e400'"},
       // Nesting that would exhaust the stack of the document walks.
@@ -54,14 +65,50 @@ TEST(BadInputCli, EveryCaseGivesOneMessageAndItsStatus) {
        "{\"type\":\"Feature\",\"properties\":" + std::string(100000, '[') +
            std::string(100000, ']') + ",\"geometry\":null}",
        2, "malformed GeoJSON: nested deeper than 256 levels"},
+      // Out of range for degrees (mv09mc metres are not checked).
+      {convert({"116.4", "95"}), "", 2, "latitude 95 is outside -90..90"},
+      {convert({"400", "1"}), "", 2, "longitude 400 is outside -180..180"},
+      {convert({}), "1,2\n400,1\n", 2, "line 2: longitude 400 is outside -180..180, got '400,1'"},
+      {convert({}), "1,2\n1,-90.5\n", 2, "line 2: latitude -90.5 is outside -90..90, got '1,-90.5'"},
+      {convert({"--geojson"}), "{\"type\":\"Point\",\"coordinates\":[1,95]}", 2,
+       "the geometry.coordinates (position 0): latitude 95 is outside -90..90"},
+      {{"geo", "clip", "--rect", "0,0,1,1"},
+       "{\"type\":\"LineString\",\"coordinates\":[[0,0],[200,0]]}", 2,
+       "the geometry.coordinates[1]: not longitude/latitude degrees (beyond +/-180, +/-90); for "
+       "mv09mc metres say --system mv09mc"},
+      // Bytes that are not UTF-8 would be swallowed by the library's decoder.
+      {{"sign", "a=1&b=\xffX&c=3"}, "", 2, "invalid UTF-8 at byte offset 6 of the parameters"},
+      {{"sign", "a=1", "--key", "\xc0\x80"}, "", 2, "invalid UTF-8 at byte offset 0 of the key"},
+      {{"sort", "b=\xc3&a=1"}, "", 2, "invalid UTF-8 at byte offset 2 of the parameters"},
+      {{"sort", "a=\xed\xa0\x80"}, "", 2, "invalid UTF-8 at byte offset 2 of the parameters"},
+      {{"urlencode", "\xff\xfe" "A"}, "", 2, "invalid UTF-8 at byte offset 0 of the text"},
+      {{"urlencode", "ok \xf4\x90\x80\x80"}, "", 2, "invalid UTF-8 at byte offset 3 of the text"},
+      {{"where", "85", "95"}, "", 2, "latitude 95 is outside -90..90"},
+      {{"where", "--from", "mv09mc", "1", "2"}, "", 2, "where takes --from wgs84 or gcj02, not 'mv09mc'"},
+      {{"geo", "simplify", "--level", "12"},
+       "{\"type\":\"LineString\",\"crs\":{\"type\":\"name\",\"properties\":{\"name\":\"EPSG:32650\"}},"
+       "\"coordinates\":[]}",
+       64,
+       "the document's \"crs\" ('EPSG:32650') is not one the tool knows; say --system wgs84 "
+       "(degrees) or --system mv09mc (metres)"},
       {{"geo", "decode", "not a geometry"}, "", 2,
-       "malformed geometry string (expected '.<13-char point>;' or '.<min point>;|.<max point>;|<body>')"},
+       "malformed geometry string at offset 0: expected '.', found 'n'" + kShape},
       {{"geo", "decode", ".=AAAAAAAAAAAA;|.=kBAAAAkBAAAA;"}, "", 2,
-       "malformed geometry string (expected '.<13-char point>;' or '.<min point>;|.<max point>;|<body>')"},
+       "malformed geometry string at offset 31: the text ends where '|' belongs" + kShape},
       {{"geo", "decode", ".=AAAAAAAAAAAA;|.=kBAAAAkBAAAA;|-=AAAAAAAAAA!AkBAAAAAA;"}, "", 2,
-       "malformed geometry string (expected '.<13-char point>;' or '.<min point>;|.<max point>;|<body>')"},
-      {{"geo", "decode", "-"}, "", 2,
-       "malformed geometry string (expected '.<13-char point>;' or '.<min point>;|.<max point>;|<body>')"},
+       "malformed geometry string at offset 44: '!' is not a token character" + kShape},
+      {{"geo", "decode", "-"}, "", 2, "malformed geometry string at offset 0: the text is empty" + kShape},
+      // The library's reader is lenient; the tool wants the whole text to be the geometry.
+      {{"geo", "decode", ".=oPAAAAGfAAAA;|.=yPAAAAQfAAAA;|-=oPAAAAQfAAAAKAAAKAAg"}, "", 2,
+       "malformed geometry string at offset 54: the last part has no closing ';'" + kShape},
+      {{"geo", "decode", ".=AAAAAAAAAAAA;|.=kBAAAAkBAAAA;|-=AAAAAAAAAAAAkBAAAAAA;=kBAAAAkBAAAAAAAAkBAg"}, "",
+       2, "malformed geometry string at offset 76: the last part has no closing ';'" + kShape},
+      {{"geo", "decode", "-"}, std::string(".=7////DHAAAAA;\0junk", 20), 2,
+       "malformed geometry string at offset 15: expected '|', found a NUL byte" + kShape},
+      {{"geo", "decode", ".=7////DHAAAAA;x"}, "", 2,
+       "malformed geometry string at offset 15: expected '|', found 'x'" + kShape},
+      {{"geo", "decode", ".=7////DHAAAAAx"}, "", 2,
+       "malformed geometry string at offset 14: expected ';', found 'x'" + kShape},
       {{"geo", "encode"}, "{\"type\":\"MultiPoint\",\"coordinates\":[[1,2],[3,4]]}", 2,
        "the geometry: a geometry string holds one point, lines or polygons, not a MultiPoint"},
       {{"geo", "encode"},
@@ -72,6 +119,10 @@ TEST(BadInputCli, EveryCaseGivesOneMessageAndItsStatus) {
       {{"geo", "encode"}, "{\"type\":\"FeatureCollection\",\"features\":[]}", 2,
        "a geometry string holds one geometry; the document has 0"},
       {{"geo", "encode"}, "{\"type\":\"Polygon\",\"coordinates\":[]}", 2,
+       "the geometry: nothing to encode, the geometry has no points"},
+      {{"geo", "encode"}, "{\"type\":\"LineString\",\"coordinates\":[]}", 2,
+       "the geometry: nothing to encode, the geometry has no points"},
+      {{"geo", "encode"}, "{\"type\":\"MultiLineString\",\"coordinates\":[[],[]]}", 2,
        "the geometry: nothing to encode, the geometry has no points"},
       {{"geo", "simplify", "--level", "high"}, "{}", 2, "malformed level 'high'"},
       {{"geo", "simplify", "--level", "0"}, "{}", 2, "level 0 is outside 1-22"},
@@ -87,20 +138,28 @@ TEST(BadInputCli, EveryCaseGivesOneMessageAndItsStatus) {
       // Usage errors: 64.
       {{}, "", 64, "A subcommand is required"},
       {{"reproject"}, "", 64,
-       "unknown command 'reproject' (expected convert, geo, sign, sort, urlencode, token or digest)"},
+       "unknown command 'reproject' (expected convert, where, geo, sign, sort, urlencode, token or "
+       "digest)"},
       {{"geo", "unpack", "x"}, "", 64,
        "unknown command 'geo unpack' (expected decode, encode, simplify or clip)"},
       {{"convert", "--to", "gcj02", "1", "2"}, "", 64, "--from is required"},
-      {convert({"116.4"}), "", 64, "convert takes LON LAT, or no coordinates to read stdin"},
-      {convert({"1", "2", "3"}), "", 64, "convert takes LON LAT, or no coordinates to read stdin"},
+      {convert({"116.4"}), "", 64, "convert takes LON LAT, or input files (none: stdin)"},
+      {convert({"1", "2", "3"}), "", 64, "convert takes LON LAT, or input files (none: stdin)"},
       {convert({"1", "2", "--geojson"}), "", 64,
-       "--geojson and --skip-bad apply to a stream on stdin, not to LON LAT"},
+       "--geojson, --csv and --skip-bad apply to streams, not to LON LAT"},
       {convert({"--geojson", "--skip-bad"}), "", 64,
        "--skip-bad applies to CSV streams, not to --geojson"},
-      {convert({"--precision", "3"}), "", 64, "The following argument was not expected: --precision"},
+      {convert({"--precision", "16"}), "", 64, "--precision takes 0 to 15 decimal places"},
+      {convert({"--delimiter", "pipe"}), "", 64, "--delimiter takes comma, tab or semicolon, not 'pipe'"},
+      {convert({"--lon", "2", "--lat", "2"}), "1,2\n", 64, "--lon and --lat name the same column"},
+      {convert({"--geojson", "--csv"}), "", 64, "--geojson excludes --csv"},
+      {convert({"--geojson", "--explain"}), "", 64,
+       "--explain applies to CSV streams, not to --geojson"},
       {{"geo"}, "", 64, "A subcommand is required"},
       {{"geo", "decode"}, "", 64, "geometry is required"},
-      {{"geo", "simplify"}, "", 64, "--level is required"},
+      {{"geo", "simplify"}, "", 64, "simplify takes --level L or --tolerance METRES (one of them)"},
+      {{"geo", "simplify", "--level", "3", "--tolerance", "5"}, "", 64,
+       "simplify takes --level L or --tolerance METRES (one of them)"},
       {{"sign"}, "", 64, "params is required"},
       {{"sign", "--opra", "--key", "k", "a=1"}, "", 64, "--key excludes --opra"},
       {{"sign", "--opra", "--new", "a=1"}, "", 64, "--new excludes --opra"},

@@ -86,8 +86,8 @@ TEST(GeoCli, EncodeTakesTheRectangleFromThePointsWithoutBbox) {
 }
 
 TEST(GeoCli, SimplifyDropsPointsWithinTheLevelTolerance) {
-  // Level 18: tolerance 4 units. 3.99 from the chord goes, 4 stays.
-  const RunResult r = Tessel({"geo", "simplify", "--level", "18"},
+  // Level 18: tolerance 4 m on mv09mc metres. 3.99 from the chord goes, 4 stays.
+  const RunResult r = Tessel({"geo", "simplify", "--level", "18", "--system", "mv09mc"},
                           R"({"type":"FeatureCollection","features":[
         {"type":"Feature","properties":{"k":"v"},"geometry":
           {"type":"LineString","coordinates":[[0,0],[10,3.99],[20,0]]}},
@@ -112,8 +112,10 @@ TEST(GeoCli, ClipCutsLinesAndPoints) {
         {"type":"LineString","coordinates":[[-10,-10],[-5,30]]}]})");
   ASSERT_EQ(r.status, 0) << r.err;
   const json out = json::parse(r.out);
-  EXPECT_EQ(out["geometries"][0]["coordinates"],
-            json::parse("[[0,5],[10,5],[20,5],[20,15],[10,15]]"));
+  // The line leaves the rectangle and comes back: two pieces, not one line
+  // joined along the edge.
+  EXPECT_EQ(out["geometries"][0],
+            json::parse(R"({"type":"MultiLineString","coordinates":[[[0,5],[10,5],[20,5]],[[20,15],[10,15]]]})"));
   EXPECT_EQ(out["geometries"][1]["coordinates"], json::parse("[[10,5]]"));
   EXPECT_EQ(out["geometries"][2], json::parse(R"({"type":"Point","coordinates":[]})"));
   EXPECT_EQ(out["geometries"][3], json::parse(R"({"type":"LineString","coordinates":[]})"));
