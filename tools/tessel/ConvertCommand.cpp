@@ -15,8 +15,7 @@
 #include "CoordSystems.h"
 #include "CsvStream.h"
 #include "ExitCodes.h"
-#include "GeoJson.h"
-#include "GeoJsonStream.h"
+#include "ConvertGeoJson.h"
 #include "Numbers.h"
 #include "Region.h"
 #include "TextIo.h"
@@ -56,21 +55,6 @@ double NumberArg(const std::string& text, const char* what) {
 
 bool IsDegrees(CoordSystem s) { return s != CoordSystem::kMv09mc; }
 
-// "lon 400 is outside -180..180" for a degree position out of range, else "".
-std::string RangeProblem(double lon, double lat) {
-  std::string why;
-  if (!(lat >= -90.0 && lat <= 90.0)) {
-    why = "latitude ";
-    AppendDouble(why, lat);
-    why += " is outside -90..90";
-  } else if (!(lon >= -180.0 && lon <= 180.0)) {
-    why = "longitude ";
-    AppendDouble(why, lon);
-    why += " is outside -180..180";
-  }
-  return why;
-}
-
 char DelimiterArg(const std::string& text) {
   if (text == "comma" || text == ",") return ',';
   if (text == "tab" || text == "\t" || text == "\\t") return '\t';
@@ -92,7 +76,7 @@ void ConvertPoint(const ConvertArgs& a, const Converter& convert, CoordSystem fr
   const double lon = NumberArg(a.operands[0], "longitude (or x)");
   const double lat = NumberArg(a.operands[1], "latitude (or y)");
   if (IsDegrees(from)) {
-    const std::string why = RangeProblem(lon, lat);
+    const std::string why = DegreeRangeProblem(lon, lat);
     if (!why.empty()) throw BadInput(why);
   }
   const _mirvo_vi::_VDPoint in = {lon, lat};
@@ -154,37 +138,6 @@ Format FormatOf(const ConvertArgs& a, const std::string& path, const std::string
   return i < prefix.size() && prefix[i] == '{' ? Format::kGeoJson : Format::kCsv;
 }
 
-void ConvertGeoJson(std::FILE* in, const std::string& name, std::string prefix,
-                    const Converter& convert, CoordSystem from, CoordSystem to, int precision) {
-  GeoJsonStreamHandlers h;
-  const bool degrees = IsDegrees(from);
-  h.geometry = [&](Json& geometry, const std::string& path) {
-    size_t i = 0;
-    ForEachPosition(geometry, [&](Json& position) {
-      const double lon = position[0].get<double>(), lat = position[1].get<double>();
-      if (degrees) {
-        const std::string why = RangeProblem(lon, lat);
-        if (!why.empty()) {
-          throw BadInput(path + ".coordinates (position " + std::to_string(i) + "): " + why);
-        }
-      }
-      ++i;
-      const _mirvo_vi::_VDPoint q = convert(_mirvo_vi::_VDPoint{lon, lat});
-      position[0] = RoundToDecimals(q.x, precision);
-      position[1] = RoundToDecimals(q.y, precision);
-    });
-  };
-  // A "crs" names the system of the input; after a conversion it would
-  // describe the output wrongly (CRS84 on GCJ-02 degrees or on Mercator
-  // metres), so it goes.
-  if (from != to) {
-    h.members = [](Json& object) {
-      if (object.is_object()) object.erase("crs");
-    };
-  }
-  StreamGeoJson(in, name, std::move(prefix), h);
-}
-
 void Run(const ConvertArgs& a) {
   const CoordSystem from = SystemArg(a.from, "--from");
   const CoordSystem to = SystemArg(a.to, "--to");
@@ -237,7 +190,7 @@ void Run(const ConvertArgs& a) {
         if (a.skipBad || a.explain) {
           throw UsageError(name + " is GeoJSON; --skip-bad and --explain apply to CSV");
         }
-        ConvertGeoJson(in, name, std::move(prefix), convert, from, to, a.precision);
+        ConvertGeoJsonStream(in, name, std::move(prefix), convert, from, to, a.precision);
       } else {
         ConvertCsvStream(in, name, prefix, convert, csv);
       }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string_view>
@@ -68,26 +69,30 @@ int ColumnIndex(const std::string& text) {
 CsvConverter::CsvConverter(const Converter& convert, const CsvOptions& options,
                            std::FILE* diagnostics)
     : convert_(convert), options_(options), diagnostics_(diagnostics) {
-  const int lon = ColumnIndex(options.lonColumn);
-  const int lat = ColumnIndex(options.latColumn);
-  byName_ = lon < 0 || lat < 0;
-  if (byName_) {
-    if (options.lonColumn.empty() || options.latColumn.empty()) {
-      throw UsageError("--lon and --lat take a header name or a column number from 1");
-    }
-    lonIndex_ = latIndex_ = -1;
-  } else {
-    if (lon == lat) throw UsageError("--lon and --lat name the same column");
-    lonIndex_ = lon;
-    latIndex_ = lat;
+  // Numbers are columns; anything else is a header name, found in line 1.
+  lonIndex_ = ColumnIndex(options.lonColumn);
+  latIndex_ = ColumnIndex(options.latColumn);
+  if (options.lonColumn.empty() || options.latColumn.empty()) {
+    throw UsageError("--lon and --lat take a header name or a column number from 1");
   }
-  defaultShape_ = !byName_ && lon == 0 && lat == 1 && options.delimiter == ',';
+  byName_ = lonIndex_ < 0 || latIndex_ < 0;
+  if (!byName_ && lonIndex_ == latIndex_) throw UsageError("--lon and --lat name the same column");
+  defaultShape_ = !byName_ && lonIndex_ == 0 && latIndex_ == 1 && options.delimiter == ',';
 }
 
 // End of the line that starts at p (past its line ending), or null when the
 // line may go on in data not yet read. Line endings inside quoted fields
 // belong to the field.
 const char* CsvConverter::LineEnd(const char* p, const char* end, bool last) const {
+  // Most lines hold no quote and end in LF or CRLF: two fast scans decide.
+  const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+  if (nl != nullptr) {
+    const size_t n = static_cast<size_t>(nl - p);
+    if (std::memchr(p, '"', n) == nullptr) {
+      const char* cr = static_cast<const char*>(std::memchr(p, '\r', n));
+      if (cr == nullptr || cr == nl - 1) return nl + 1;
+    }
+  }
   const char delim = options_.delimiter;
   bool fieldStart = true;
   bool quoted = false;
@@ -115,28 +120,43 @@ const char* CsvConverter::LineEnd(const char* p, const char* end, bool last) con
   return last ? end : nullptr;
 }
 
-void CsvConverter::SplitFields(const char* begin, const char* end) {
+void CsvConverter::SplitFields(const char* begin, const char* end, size_t limit) {
   fields_.clear();
   const char delim = options_.delimiter;
   const char* start = begin;
-  bool quoted = false;
-  for (const char* c = begin; c < end; ++c) {
-    if (quoted) {
-      if (*c == '"') {
+  while (fields_.size() + 1 < limit) {
+    const char* c = start;
+    if (c < end && *c == '"') {  // a quoted field: to its closing quote
+      for (++c; c < end; ++c) {
+        if (*c != '"') continue;
         if (c + 1 < end && c[1] == '"') {
           ++c;
         } else {
-          quoted = false;
+          ++c;
+          break;
         }
       }
-    } else if (*c == '"' && c == start) {
-      quoted = true;
-    } else if (*c == delim) {
-      fields_.push_back({start, c});
-      start = c + 1;
+    }
+    const char* d = static_cast<const char*>(std::memchr(c, delim, static_cast<size_t>(end - c)));
+    if (d == nullptr) break;
+    fields_.push_back({start, d});
+    start = d + 1;
+  }
+  // The last field needed runs to the next delimiter (or the line's end).
+  const char* c = start;
+  if (c < end && *c == '"') {
+    for (++c; c < end; ++c) {
+      if (*c != '"') continue;
+      if (c + 1 < end && c[1] == '"') {
+        ++c;
+      } else {
+        ++c;
+        break;
+      }
     }
   }
-  fields_.push_back({start, end});
+  const char* d = static_cast<const char*>(std::memchr(c, delim, static_cast<size_t>(end - c)));
+  fields_.push_back({start, d != nullptr ? d : end});
 }
 
 size_t CsvConverter::Convert(const char* data, size_t size, bool last, std::string& out) {
@@ -155,10 +175,11 @@ size_t CsvConverter::Convert(const char* data, size_t size, bool last, std::stri
 bool CsvConverter::ResolveHeader(const char* begin, const char* end) {
   (void)begin;
   (void)end;
+  const bool lonByName = lonIndex_ < 0, latByName = latIndex_ < 0;
   for (size_t i = 0; i < fields_.size(); ++i) {
     const std::string name = Unquoted(fields_[i].begin, fields_[i].end);
-    if (lonIndex_ < 0 && name == options_.lonColumn) lonIndex_ = static_cast<int>(i);
-    if (latIndex_ < 0 && name == options_.latColumn) latIndex_ = static_cast<int>(i);
+    if (lonByName && lonIndex_ < 0 && name == options_.lonColumn) lonIndex_ = static_cast<int>(i);
+    if (latByName && latIndex_ < 0 && name == options_.latColumn) latIndex_ = static_cast<int>(i);
   }
   if (lonIndex_ < 0 || latIndex_ < 0 || lonIndex_ == latIndex_) {
     throw BadInput("line 1: the header has no column '" +
@@ -183,7 +204,10 @@ void CsvConverter::ConvertLine(const char* begin, const char* end, std::string& 
     out.append(begin, static_cast<size_t>(end - begin));
     return;
   }
-  SplitFields(begin, content);
+  const bool naming = lines_ == 1 && byName_;
+  SplitFields(begin, content,
+              naming ? static_cast<size_t>(-1)
+                     : static_cast<size_t>(std::max(lonIndex_, latIndex_)) + 1);
   if (lines_ == 1) {
     bool header = false;
     if (byName_) {

@@ -62,7 +62,9 @@ class CsvConverter {
     const char* end;
   };
   const char* LineEnd(const char* p, const char* end, bool last) const;
-  void SplitFields(const char* begin, const char* end);
+  // The first `limit` fields of the line into fields_ (fewer when the line
+  // has fewer); the last one ends at the next delimiter.
+  void SplitFields(const char* begin, const char* end, size_t limit);
   bool ResolveHeader(const char* begin, const char* end);
   void ConvertLine(const char* begin, const char* end, std::string& out);
   void Reject(const char* begin, const char* end, const std::string& why);

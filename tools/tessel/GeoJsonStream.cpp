@@ -12,9 +12,9 @@ namespace tessel_tool {
 namespace {
 
 constexpr size_t kChunk = 1 << 16;
-// Output is held back until this much has gathered: a document of a few
-// megabytes that turns out bad gives no output at all, a big one streams.
-constexpr size_t kHoldBack = 8 << 20;
+// Output is held back until this much has gathered: a small document that
+// turns out bad gives no output at all, a big one streams.
+constexpr size_t kHoldBack = 1 << 20;
 
 // Reads JSON text from a FILE in chunks and cuts it into values without
 // parsing them: strings (with escapes) and nesting are followed only far
@@ -146,7 +146,7 @@ void AppendMember(const std::string& key, const Json& value, bool comma, std::st
   AppendJson(value, out);
 }
 
-void Whole(Json doc, const GeoJsonStreamHandlers& h) {
+void Whole(Json doc, const GeoJsonStreamHandlers& h, std::FILE* sink) {
   if (h.members) {
     if (doc.is_object()) h.members(doc);
     ForEachGeometry(doc, [](Json&, const std::string&) {});  // checks the whole shape first
@@ -157,13 +157,13 @@ void Whole(Json doc, const GeoJsonStreamHandlers& h) {
   CountPositions(doc);  // every geometry checked before any is changed
   ForEachGeometry(doc, h.geometry);
   UpdateBoundingBoxes(doc);
-  WriteOut(WriteGeoJson(doc));
+  WriteTo(sink, WriteGeoJson(doc));
 }
 
 }  // namespace
 
 void StreamGeoJson(std::FILE* in, const std::string& name, std::string prefix,
-                   const GeoJsonStreamHandlers& h) {
+                   const GeoJsonStreamHandlers& h, std::FILE* sink) {
   Scanner scan(in, name, std::move(prefix));
   // Members are read one by one until "features" of a FeatureCollection;
   // anything unexpected falls back to parsing the whole text, which gives
@@ -171,7 +171,7 @@ void StreamGeoJson(std::FILE* in, const std::string& name, std::string prefix,
   auto whole = [&]() {
     std::string text = std::move(scan.consumed);
     scan.DrainInto(&text);
-    Whole(ParseGeoJson(text), h);
+    Whole(ParseGeoJson(text), h, sink);
   };
   scan.SkipBlanks();
   if (scan.Get() != '{') return whole();
@@ -221,7 +221,9 @@ void StreamGeoJson(std::FILE* in, const std::string& name, std::string prefix,
 
   if (h.members) h.members(head);
   const bool hadBox = head.contains("bbox");
-  std::string out = "{";
+  std::string out;
+  out.reserve(kHoldBack + kChunk);
+  out += '{';
   bool comma = false;
   for (auto it = head.begin(); it != head.end(); ++it) {
     if (it.key() == "bbox") continue;  // written after the features
@@ -249,7 +251,7 @@ void StreamGeoJson(std::FILE* in, const std::string& name, std::string prefix,
     if (i > 0) out += ',';
     AppendJson(feature, out);
     if (out.size() >= kHoldBack) {
-      WriteOut(out);
+      WriteTo(sink, out);
       out.clear();
     }
     scan.SkipBlanks();
@@ -300,7 +302,7 @@ void StreamGeoJson(std::FILE* in, const std::string& name, std::string prefix,
     AppendMember("bbox", holder["bbox"], true, out);
   }
   out += "}\n";
-  WriteOut(out);
+  WriteTo(sink, out);
 }
 
 }  // namespace tessel_tool

@@ -28,12 +28,12 @@ struct GeoJsonStreamHandlers {
 /// Reads one GeoJSON document from `in` (named `name` in messages; `prefix`
 /// holds bytes already read from it, which come first), applies
 /// the handlers, brings every "bbox" up to date and writes the document
-/// (compact, with a final line feed) to stdout. Throws ToolError: bad input
+/// (compact, with a final line feed) to `out`. Throws ToolError: bad input
 /// for malformed GeoJSON (before any output, unless a FeatureCollection has
-/// already written 8 MB, in which case its output stops at the bad feature),
+/// already written a megabyte, in which case its output stops at the bad feature),
 /// kExitNoInput when `in` cannot be read.
 void StreamGeoJson(std::FILE* in, const std::string& name, std::string prefix,
-                   const GeoJsonStreamHandlers& handlers);
+                   const GeoJsonStreamHandlers& handlers, std::FILE* out = stdout);
 
 }  // namespace tessel_tool
 

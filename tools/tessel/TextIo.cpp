@@ -41,9 +41,11 @@ std::string ReadAll(const std::string& path) {
   return data;
 }
 
-void WriteOut(std::string_view data) {
+void WriteOut(std::string_view data) { WriteTo(stdout, data); }
+
+void WriteTo(std::FILE* out, std::string_view data) {
   if (data.empty()) return;
-  if (std::fwrite(data.data(), 1, data.size(), stdout) != data.size()) {
+  if (std::fwrite(data.data(), 1, data.size(), out) != data.size()) {
     throw ToolError(kExitIoError, std::string("cannot write output: ") + std::strerror(errno));
   }
 }

@@ -23,6 +23,8 @@ std::FILE* OpenInput(const std::string& path);
 
 /// Writes `data` to stdout; throws ToolError (kExitIoError) on failure.
 void WriteOut(std::string_view data);
+/// The same to `out`.
+void WriteTo(std::FILE* out, std::string_view data);
 
 /// Flushes stdout; throws ToolError (kExitIoError) when anything written
 /// could not be delivered.

@@ -57,11 +57,40 @@ std::vector<std::string> Argv(const std::vector<std::string>& args) {
   return a;
 }
 
+int StatusOf(int status) {
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 int Wait(pid_t pid) {
   int status = 0;
   while (waitpid(pid, &status, 0) < 0) {
   }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return StatusOf(status);
+}
+
+// The peak resident memory of the running tool, from /proc (the rusage of
+// a child started by posix_spawn also counts this process, whose memory the
+// child shared until it ran the tool); -1 once the process is gone.
+long PeakRssKb(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.compare(0, 6, "VmHWM:") == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+// Waits for the tool, reading its peak memory every millisecond meanwhile.
+int WaitPolling(pid_t pid, long* maxRssKb) {
+  int status = 0;
+  for (;;) {
+    const long peak = PeakRssKb(pid);
+    if (peak > *maxRssKb) *maxRssKb = peak;
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid) return StatusOf(status);
+    if (done < 0 && errno != EINTR) return -1;
+    usleep(1000);
+  }
 }
 
 }  // namespace
@@ -124,7 +153,7 @@ RunResult TesselFiles(const std::vector<std::string>& args, const std::string& i
   const int rc = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) throw std::runtime_error(std::string("cannot start ") + TESSEL_TOOL_PATH);
-  r.status = Wait(pid);
+  r.status = WaitPolling(pid, &r.maxRssKb);
   r.err = ReadFile(errPath);
   std::remove(errPath.c_str());
   return r;

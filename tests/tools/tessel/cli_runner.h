@@ -12,6 +12,7 @@ struct RunResult {
   int status = -1;  // exit status; 128 + signal number when killed by a signal
   std::string out;
   std::string err;
+  long maxRssKb = 0;  // peak resident memory of the tool as last seen while it ran (Tessel, TesselFiles)
 };
 
 /// Runs `tessel args...` with `input` on stdin.

@@ -1,10 +1,12 @@
 // tessel geo: geometry strings to GeoJSON and back, simplify and clip.
+#include <cmath>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "cli_runner.h"
+#include "vi/com/util/spatial/CoordSys.h"
 
 namespace cli_test {
 namespace {
@@ -119,6 +121,77 @@ TEST(GeoCli, ClipCutsLinesAndPoints) {
   EXPECT_EQ(out["geometries"][1]["coordinates"], json::parse("[[10,5]]"));
   EXPECT_EQ(out["geometries"][2], json::parse(R"({"type":"Point","coordinates":[]})"));
   EXPECT_EQ(out["geometries"][3], json::parse(R"({"type":"LineString","coordinates":[]})"));
+}
+
+}  // namespace
+}  // namespace cli_test
+
+namespace cli_test {
+namespace {
+
+// Degree documents keep their digits: points that clip and simplify keep
+// come out as they went in (not rounded to 0.01 degree).
+TEST(GeoCli, DegreePointsThatStayAreUnchanged) {
+  const std::string line =
+      R"({"type":"LineString","coordinates":[[116.404,39.915],[116.4123456789,39.9187654321],[116.45,39.95]]})";
+  const RunResult clip = Tessel({"geo", "clip", "--rect", "116.3,39.8,116.5,40.0"}, line);
+  ASSERT_EQ(clip.status, 0) << clip.err;
+  EXPECT_EQ(json::parse(clip.out), json::parse(line));
+  const RunResult simplify = Tessel({"geo", "simplify", "--level", "22"}, line);
+  ASSERT_EQ(simplify.status, 0) << simplify.err;
+  EXPECT_EQ(json::parse(simplify.out), json::parse(line));
+  // A crossing lies on the edge, to the 1e-7 degree grid.
+  const RunResult cut = Tessel({"geo", "clip", "--rect", "116.3,39.8,116.42,40.0"}, line);
+  ASSERT_EQ(cut.status, 0) << cut.err;
+  const json c = json::parse(cut.out)["coordinates"];
+  ASSERT_EQ(c.size(), 3u);
+  EXPECT_EQ(c[1], json::parse("[116.4123456789,39.9187654321]"));
+  EXPECT_NEAR(c[2][0].get<double>(), 116.42, 1e-7);
+}
+
+// A level is the same distance on lon/lat as on mv09mc: simplifying the
+// degree line keeps the same points as simplifying its Mercator image.
+TEST(GeoCli, LevelMeansTheSameDistanceOnDegreesAndMetres) {
+  json deg = json::parse(R"({"type":"LineString","coordinates":[]})");
+  json mc = deg;
+  for (int i = 0; i <= 40; ++i) {
+    const double lon = 116.3 + 0.005 * i, lat = 39.9 + 0.0004 * std::sin(i * 1.7) + 0.00002 * i;
+    deg["coordinates"].push_back({lon, lat});
+    const _mirvo_vi::_VDPoint m = _mirvo_vi::ll2mc({lon, lat});
+    mc["coordinates"].push_back({m.x, m.y});
+  }
+  for (const char* level : {"12", "14", "16"}) {
+    SCOPED_TRACE(level);
+    const RunResult d = Tessel({"geo", "simplify", "--level", level}, deg.dump());
+    const RunResult m = Tessel({"geo", "simplify", "--level", level, "--system", "mv09mc"}, mc.dump());
+    ASSERT_EQ(d.status, 0) << d.err;
+    ASSERT_EQ(m.status, 0) << m.err;
+    const json dk = json::parse(d.out)["coordinates"], mk = json::parse(m.out)["coordinates"];
+    ASSERT_EQ(dk.size(), mk.size());
+    EXPECT_LT(dk.size(), deg["coordinates"].size());
+    for (size_t i = 0; i < dk.size(); ++i) {
+      const _mirvo_vi::_VDPoint p = _mirvo_vi::ll2mc({dk[i][0].get<double>(), dk[i][1].get<double>()});
+      EXPECT_EQ(p.x, mk[i][0].get<double>());
+    }
+  }
+  // --tolerance in metres: 4 m is level 18.
+  const RunResult t = Tessel({"geo", "simplify", "--tolerance", "4"}, deg.dump());
+  const RunResult l = Tessel({"geo", "simplify", "--level", "18"}, deg.dump());
+  EXPECT_EQ(t.out, l.out);
+  const RunResult help = Tessel({"geo", "simplify", "--help"});
+  EXPECT_NE(help.out.find("Units:"), std::string::npos);
+}
+
+TEST(GeoCli, ClipKeepsTypesOfEmptyResultsAndPiecesOfMultiLines) {
+  const RunResult r = Tessel({"geo", "clip", "--rect", "0,0,10,10"},
+                             R"({"type":"MultiLineString","coordinates":[[[1,1],[2,2]],[[-5,5],[5,5],[15,5],[15,6],[5,6]]]})");
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(json::parse(r.out)["coordinates"],
+            json::parse("[[[1,1],[2,2]],[[0,5],[5,5],[10,5]],[[10,6],[5,6]]]"));
+  const RunResult none = Tessel({"geo", "clip", "--rect", "0,0,1,1"},
+                                R"({"type":"MultiLineString","coordinates":[[[5,5],[6,6]]]})");
+  ASSERT_EQ(none.status, 0) << none.err;
+  EXPECT_EQ(json::parse(none.out), json::parse(R"({"type":"MultiLineString","coordinates":[]})"));
 }
 
 }  // namespace
