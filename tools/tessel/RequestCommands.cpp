@@ -135,7 +135,8 @@ void AddRequestCommands(CLI::App& app) {
   CLI::App* enc = app.add_subcommand("urlencode", "Percent-encode text for a URL");
   enc->add_option("text", args->text, "the text to encode (UTF-8)")->required();
   enc->footer(
-      "Letters, digits and -._~ stay; every other byte of the UTF-8 text becomes %XX.\n\n"
+      "Letters, digits and -._~ stay; every other byte of the UTF-8 text becomes %XX.\n"
+      "Text that is not UTF-8 is refused (status 2, naming the byte offset).\n\n"
       "Example:\n  tessel urlencode 'a b&c'   # a%20b%26c");
   enc->add_option("-o,--output", args->output, "write to FILE instead of stdout")->type_name("FILE");
   enc->callback([args] {

@@ -125,7 +125,7 @@ TEST(RequestCli, VersionAndHelpOfEveryCommand) {
   const std::vector<std::vector<std::string>> commands = {
       {},          {"convert"}, {"geo"},  {"geo", "decode"}, {"geo", "encode"},
       {"geo", "simplify"}, {"geo", "clip"}, {"sign"}, {"sort"}, {"urlencode"},
-      {"token"},   {"digest"}};
+      {"token"},   {"digest"},  {"where"}};
   for (std::vector<std::string> args : commands) {
     args.push_back("--help");
     SCOPED_TRACE(testing::PrintToString(args));
