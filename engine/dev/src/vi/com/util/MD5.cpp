@@ -51,6 +51,14 @@ inline void Step(unsigned int& a, unsigned int b, unsigned int c, unsigned int d
   a = b + RotateLeft(Round(b, c, d) + (a + x + t), s);
 }
 
+// A G step: G(b, c, d) = (b & d) | (c & ~d), and as the two terms share no
+// bit the | is a +, so the term without b joins a + x + t before b (the
+// previous step's result) is ready: one operation less on the chain.
+inline void StepG(unsigned int& a, unsigned int b, unsigned int c, unsigned int d,
+                  unsigned int x, unsigned int t, unsigned int s) {
+  a = b + RotateLeft((b & d) + ((a + x + t) + (c & ~d)), s);
+}
+
 }  // namespace
 
 MD5::MD5() = default;
@@ -120,22 +128,22 @@ void MD5::MD5Transform(unsigned int state[4], unsigned char block[64]) {
   Step<F>(d, a, b, c, x[13], kSine[13], 12);
   Step<F>(c, d, a, b, x[14], kSine[14], 17);
   Step<F>(b, c, d, a, x[15], kSine[15], 22);
-  Step<G>(a, b, c, d, x[1], kSine[16], 5);
-  Step<G>(d, a, b, c, x[6], kSine[17], 9);
-  Step<G>(c, d, a, b, x[11], kSine[18], 14);
-  Step<G>(b, c, d, a, x[0], kSine[19], 20);
-  Step<G>(a, b, c, d, x[5], kSine[20], 5);
-  Step<G>(d, a, b, c, x[10], kSine[21], 9);
-  Step<G>(c, d, a, b, x[15], kSine[22], 14);
-  Step<G>(b, c, d, a, x[4], kSine[23], 20);
-  Step<G>(a, b, c, d, x[9], kSine[24], 5);
-  Step<G>(d, a, b, c, x[14], kSine[25], 9);
-  Step<G>(c, d, a, b, x[3], kSine[26], 14);
-  Step<G>(b, c, d, a, x[8], kSine[27], 20);
-  Step<G>(a, b, c, d, x[13], kSine[28], 5);
-  Step<G>(d, a, b, c, x[2], kSine[29], 9);
-  Step<G>(c, d, a, b, x[7], kSine[30], 14);
-  Step<G>(b, c, d, a, x[12], kSine[31], 20);
+  StepG(a, b, c, d, x[1], kSine[16], 5);
+  StepG(d, a, b, c, x[6], kSine[17], 9);
+  StepG(c, d, a, b, x[11], kSine[18], 14);
+  StepG(b, c, d, a, x[0], kSine[19], 20);
+  StepG(a, b, c, d, x[5], kSine[20], 5);
+  StepG(d, a, b, c, x[10], kSine[21], 9);
+  StepG(c, d, a, b, x[15], kSine[22], 14);
+  StepG(b, c, d, a, x[4], kSine[23], 20);
+  StepG(a, b, c, d, x[9], kSine[24], 5);
+  StepG(d, a, b, c, x[14], kSine[25], 9);
+  StepG(c, d, a, b, x[3], kSine[26], 14);
+  StepG(b, c, d, a, x[8], kSine[27], 20);
+  StepG(a, b, c, d, x[13], kSine[28], 5);
+  StepG(d, a, b, c, x[2], kSine[29], 9);
+  StepG(c, d, a, b, x[7], kSine[30], 14);
+  StepG(b, c, d, a, x[12], kSine[31], 20);
   Step<H>(a, b, c, d, x[5], kSine[32], 4);
   Step<H>(d, a, b, c, x[8], kSine[33], 11);
   Step<H>(c, d, a, b, x[11], kSine[34], 16);
