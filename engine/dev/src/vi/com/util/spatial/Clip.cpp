@@ -1,8 +1,14 @@
 // Rectangle clipping of lines (Liang-Barsky) and point sets.
 #include "vi/com/util/spatial/Clip.h"
 
+#include <cstring>
+
 #include "vi/com/util/spatial/ClipInternal.h"
 #include "vi/com/util/spatial/SpatialInternal.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace _mirvo_vi {
 
@@ -54,7 +60,43 @@ int clip_segment(const _VPoint& p0, const _VPoint& p1, const tagMBR& rect, _VPoi
   return code;
 }
 
-int clip_part(const CVArray<_VPoint, _VPoint>& src, const tagMBR& rect, CVArray<_VPoint, _VPoint>& out) {
+namespace {
+
+#if defined(__SSE2__)
+// Lanes x, y, x, y of pts[0, 2) and pts[2, 4): all-ones where a coordinate
+// lies below the rectangle's minimum / above its maximum.
+struct Block4 {
+  __m128i belowA, belowB, aboveA, aboveB;
+};
+
+inline Block4 Compare4(const _VPoint* pts, __m128i lowBounds, __m128i highBounds) {
+  const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pts));
+  const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pts + 2));
+  return Block4{_mm_cmpgt_epi32(lowBounds, a), _mm_cmpgt_epi32(lowBounds, b),
+                _mm_cmpgt_epi32(a, highBounds), _mm_cmpgt_epi32(b, highBounds)};
+}
+
+// All four points inside the rectangle (boundary included).
+inline bool Inside4(const Block4& k) {
+  return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(k.belowA, k.belowB),
+                                        _mm_or_si128(k.aboveA, k.aboveB))) == 0;
+}
+
+// The sides (bits as in clip_part) that all four points lie beyond.
+inline int BeyondAll4(const Block4& k) {
+  int below = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(k.belowA, k.belowB)));
+  int above = _mm_movemask_ps(_mm_castsi128_ps(_mm_and_si128(k.aboveA, k.aboveB)));
+  below &= below >> 2;  // bit 0: every x below, bit 1: every y below
+  above &= above >> 2;
+  return (below & 1) | (above & 1) << 1 | (below & 2) << 1 | (above & 2) << 2;
+}
+#endif
+
+}  // namespace
+
+int clip_part(const CVArray<_VPoint, _VPoint>& src, const tagMBR& rect, CVArray<_VPoint, _VPoint>& out,
+              bool allowSimd) {
+  (void)allowSimd;
   out.RemoveAll();
   const int n = src.GetSize();
   if (n < 2) return -1;
@@ -71,7 +113,7 @@ int clip_part(const CVArray<_VPoint, _VPoint>& src, const tagMBR& rect, CVArray<
     if (!out.SetSize(at + middle + 2)) return;
     _VPoint* w = out.GetData() + at;
     w[0] = s;
-    for (int k = 0; k < middle; ++k) w[1 + k] = pts[d + 1 + k];
+    std::memcpy(static_cast<void*>(w + 1), pts + d + 1, static_cast<size_t>(middle) * sizeof(_VPoint));
     w[1 + middle] = last;
   };
   // Which sides of the rectangle a point lies beyond, one bit per side.
@@ -81,7 +123,35 @@ int clip_part(const CVArray<_VPoint, _VPoint>& src, const tagMBR& rect, CVArray<
     return (p.x < xmin ? 1 : 0) | (p.x > xmax ? 2 : 0) | (p.y < ymin ? 4 : 0) | (p.y > ymax ? 8 : 0);
   };
   int prevSides = sides(pts[0]);
+#if defined(__SSE2__)
+  const __m128i lowBounds = _mm_setr_epi32(xmin, ymin, xmin, ymin);
+  const __m128i highBounds = _mm_setr_epi32(xmax, ymax, xmax, ymax);
+#endif
   for (int i = 1; i < n; ++i) {
+#if defined(__SSE2__)
+    // Four points at once while the line stays inside (every segment code
+    // 0: nothing to do) or beyond a side the point before shares (every
+    // code -1: the run restarts at each point, so at the last of them). The
+    // last point of the part always takes the path below.
+    if (allowSimd && prevSides == 0) {
+      while (i + 4 < n && Inside4(Compare4(pts + i, lowBounds, highBounds))) i += 4;
+    } else if (allowSimd) {
+      // Sides shared by every point passed so far: each segment between
+      // them lies beyond one of these.
+      int shared = prevSides;
+      const int from = i;
+      while (i + 4 < n) {
+        shared &= BeyondAll4(Compare4(pts + i, lowBounds, highBounds));
+        if (shared == 0) break;
+        i += 4;
+      }
+      if (i != from) {
+        d = i - 1;
+        s = pts[d];
+        prevSides = sides(pts[d]);
+      }
+    }
+#endif
     _VPoint q0, q1;
     // The shortcuts of clip_segment, taken here without the call: both ends
     // inside give code 0, both beyond one side code -1.

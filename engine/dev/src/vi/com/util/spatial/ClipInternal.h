@@ -24,8 +24,11 @@ int clip_segment(const _VPoint& p0, const _VPoint& p1, const tagMBR& rect, _VPoi
 
 /// Clips one part; the inside runs are appended, one after the other, to out
 /// (emptied first). Returns the point count of out, -1 for fewer than two
-/// points, -2 for an entry that does not start a run.
-int clip_part(const CVArray<_VPoint, _VPoint>& src, const tagMBR& rect, CVArray<_VPoint, _VPoint>& out);
+/// points, -2 for an entry that does not start a run. With `allowSimd`
+/// (and SSE2) runs of points inside or beyond a side are passed four at a
+/// time; false keeps to the point-by-point loop (the same result).
+int clip_part(const CVArray<_VPoint, _VPoint>& src, const tagMBR& rect, CVArray<_VPoint, _VPoint>& out,
+              bool allowSimd = true);
 
 }  // namespace spatial_internal
 }  // namespace _mirvo_vi

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "SpatialTestUtil.h"
@@ -81,6 +82,35 @@ TEST(ClipPartTest, JoinsInsidePiecesInOnePart) {
   CVArray<_VPoint, _VPoint> one = MakePart({{1, 1}});
   EXPECT_EQ(clip_part(one, kRect, out), -1);
   EXPECT_EQ(out.GetSize(), 0);
+}
+
+// Runs inside or beyond a side are passed four points at a time; the result
+// must be the point-by-point loop's: on random walks through rectangles of
+// every size, with points on the boundary lines and long runs on each side.
+TEST(ClipPartTest, BlocksOfFourGiveThePointByPointResult) {
+  std::mt19937 rng(83);
+  for (int round = 0; round < 300; ++round) {
+    const int n = 2 + static_cast<int>(rng() % 3000);
+    const int step = 1 + static_cast<int>(rng() % 50);
+    std::vector<_VPoint> line;
+    int32_t x = 0, y = 0;
+    for (int i = 0; i < n; ++i) {
+      // Mostly small steps, now and then a stay on one coordinate (points
+      // on a boundary line) or a jump.
+      const unsigned k = rng() % 16;
+      if (k != 0) x += static_cast<int32_t>(rng() % (2 * step + 1)) - step;
+      if (k != 1) y += static_cast<int32_t>(rng() % (2 * step + 1)) - step;
+      if (k == 2) x += static_cast<int32_t>(rng() % 2001) - 1000;
+      line.push_back(_VPoint{x, y});
+    }
+    const int32_t cx = line[rng() % n].x, cy = line[rng() % n].y;
+    const int32_t w = static_cast<int32_t>(rng() % 400), h = static_cast<int32_t>(rng() % 400);
+    const tagMBR rect = {cx - w, cy - h, cx + w, cy + h};
+    SCOPED_TRACE(testing::Message() << "round " << round << " points " << n);
+    CVArray<_VPoint, _VPoint> src = MakePart(line), blocks, plain;
+    EXPECT_EQ(clip_part(src, rect, blocks, true), clip_part(src, rect, plain, false));
+    EXPECT_EQ(PointsOf(blocks), PointsOf(plain));
+  }
 }
 
 TEST(LineClipTest, PartsAndErrors) {
