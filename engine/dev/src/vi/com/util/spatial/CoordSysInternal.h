@@ -29,6 +29,10 @@ uint32_t shift_units(double degrees);
 /// the math library's sine.
 double taylor_sin(double a);
 
+/// taylor_sin of a and b at once (two SSE2 lanes where available): the same
+/// values bit for bit.
+void taylor_sin_pair(double a, double b, double* sa, double* sb);
+
 /// Longitude and latitude offsets in metres at x = longitude - 105 and
 /// y = latitude - 35 (degrees).
 double gcj_offset_lng(double x, double y);

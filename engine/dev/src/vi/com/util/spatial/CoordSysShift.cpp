@@ -10,6 +10,10 @@
 #include "vi/vos/VCheck.h"
 #include "vi/vos/vbase/VTruncate.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace _mirvo_vi {
 namespace {
 
@@ -58,15 +62,8 @@ int32_t whole_turns(double v) {
 // sqrt(|x|) formed as sqrt(sqrt(x * x)).
 double sqrt_abs(double x) { return std::sqrt(std::sqrt(x * x)); }
 
-}  // namespace
-
-uint32_t shift_units(double degrees) {
-  const double v = degrees * kShiftUnitsPerDegree;
-  // Truncate through 64 bits and keep the low 32 (modulo 2^32).
-  return vbase_internal::TruncToUint32Wrapping(v, 0x80000000u);
-}
-
-double taylor_sin(double a) {
+// The polynomial sine of taylor_sin, inlined into the shift.
+inline double TaylorSin(double a) {
   bool negative = a < 0.0;
   double v = std::fabs(a);
   const int32_t turns = whole_turns(v);
@@ -87,32 +84,123 @@ double taylor_sin(double a) {
   return negative ? -s : s;
 }
 
+
+// TaylorSin of two arguments side by side: the same operations in the same
+// order on two SSE2 lanes, so each result is TaylorSin's bit for bit. A pair
+// whose turn count the reciprocal does not settle (near a whole turn, huge,
+// infinite or NaN) is left to TaylorSin.
+inline void TaylorSin2(double a, double b, double* sa, double* sb) {
+#if defined(__SSE2__)
+  constexpr double kInvTwoPi = 1.0 / kTwoPi;
+  const __m128d ab = _mm_set_pd(b, a);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  const __m128d negative = _mm_cmplt_pd(ab, _mm_setzero_pd());
+  __m128d v = _mm_andnot_pd(sign, ab);  // |a|, |b|
+  const __m128d guess = _mm_mul_pd(v, _mm_set1_pd(kInvTwoPi));
+  const __m128d inRange = _mm_cmplt_pd(guess, _mm_set1_pd(2147483647.0));
+  // Whole turns by truncation (as whole_turns' int32 conversion); lanes out
+  // of range are not used.
+  const __m128d whole = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_and_pd(guess, inRange)));
+  const __m128d frac = _mm_sub_pd(guess, whole);
+  const __m128d margin = _mm_mul_pd(guess, _mm_set1_pd(1e-12));
+  const __m128d settled =
+      _mm_and_pd(inRange, _mm_and_pd(_mm_cmpgt_pd(frac, margin),
+                                     _mm_cmplt_pd(frac, _mm_sub_pd(_mm_set1_pd(1.0), margin))));
+  if (_mm_movemask_pd(settled) != 3) {
+    *sa = TaylorSin(a);
+    *sb = TaylorSin(b);
+    return;
+  }
+  v = _mm_sub_pd(v, _mm_mul_pd(whole, _mm_set1_pd(kTwoPi)));
+  const __m128d over = _mm_cmpgt_pd(v, _mm_set1_pd(kPi));
+  v = _mm_sub_pd(v, _mm_and_pd(over, _mm_set1_pd(kPi)));  // v - 0.0 is v
+  const __m128d flip = _mm_xor_pd(negative, over);
+  const __m128d q = _mm_mul_pd(v, v);
+  const __m128d v3 = _mm_mul_pd(v, q);
+  const __m128d v5 = _mm_mul_pd(v3, q);
+  const __m128d v7 = _mm_mul_pd(v5, q);
+  const __m128d v9 = _mm_mul_pd(v7, q);
+  const __m128d v11 = _mm_mul_pd(v9, q);
+  __m128d r = _mm_sub_pd(v, _mm_mul_pd(_mm_set1_pd(0.166666666666667), v3));
+  r = _mm_add_pd(r, _mm_mul_pd(_mm_set1_pd(0.00833333333333333), v5));
+  r = _mm_sub_pd(r, _mm_mul_pd(_mm_set1_pd(0.000198412698412698), v7));
+  r = _mm_add_pd(r, _mm_mul_pd(_mm_set1_pd(2.75573192239859e-06), v9));
+  r = _mm_sub_pd(r, _mm_mul_pd(_mm_set1_pd(2.50521083854417e-08), v11));
+  r = _mm_xor_pd(r, _mm_and_pd(flip, sign));
+  *sa = _mm_cvtsd_f64(r);
+  *sb = _mm_cvtsd_f64(_mm_unpackhi_pd(r, r));
+#else
+  *sa = TaylorSin(a);
+  *sb = TaylorSin(b);
+#endif
+}
+
+}  // namespace
+
+uint32_t shift_units(double degrees) {
+  const double v = degrees * kShiftUnitsPerDegree;
+  // Truncate through 64 bits and keep the low 32 (modulo 2^32).
+  return vbase_internal::TruncToUint32Wrapping(v, 0x80000000u);
+}
+
+double taylor_sin(double a) { return TaylorSin(a); }
+
+void taylor_sin_pair(double a, double b, double* sa, double* sb) { TaylorSin2(a, b, sa, sb); }
+
 double gcj_offset_lng(double x, double y) {
   double r = 300.0 + x + 2.0 * y + 0.1 * x * x + 0.1 * x * y + 0.1 * sqrt_abs(x);
-  r += 0.6667 * (20.0 * taylor_sin(k6Pi * x) + 20.0 * taylor_sin(k2Pi * x));
-  r += 0.6667 * (20.0 * taylor_sin(kPiOffset * x) + 40.0 * taylor_sin(kPiBy3 * x));
-  r += 0.6667 * (150.0 * taylor_sin(kPiBy12 * x) + 300.0 * taylor_sin(kPiBy30 * x));
+  r += 0.6667 * (20.0 * TaylorSin(k6Pi * x) + 20.0 * TaylorSin(k2Pi * x));
+  r += 0.6667 * (20.0 * TaylorSin(kPiOffset * x) + 40.0 * TaylorSin(kPiBy3 * x));
+  r += 0.6667 * (150.0 * TaylorSin(kPiBy12 * x) + 300.0 * TaylorSin(kPiBy30 * x));
   return r;
 }
 
 double gcj_offset_lat(double x, double y) {
   double r = -100.0 + 2.0 * x + 3.0 * y + 0.2 * y * y + 0.1 * x * y + 0.2 * sqrt_abs(x);
-  r += 0.6667 * (20.0 * taylor_sin(k6Pi * x) + 20.0 * taylor_sin(k2Pi * x));
-  r += 0.6667 * (20.0 * taylor_sin(kPiOffset * y) + 40.0 * taylor_sin(kPiBy3 * y));
-  r += 0.6667 * (160.0 * taylor_sin(kPiBy12 * y) + 320.0 * taylor_sin(kPiBy30 * y));
+  r += 0.6667 * (20.0 * TaylorSin(k6Pi * x) + 20.0 * TaylorSin(k2Pi * x));
+  r += 0.6667 * (20.0 * TaylorSin(kPiOffset * y) + 40.0 * TaylorSin(kPiBy3 * y));
+  r += 0.6667 * (160.0 * TaylorSin(kPiBy12 * y) + 320.0 * TaylorSin(kPiBy30 * y));
   return r;
 }
 
+namespace {
+
+// gcj_offset_lng and gcj_offset_lat together: the two sines of x that both
+// use are taken once; every sum is grouped as in those functions, so the
+// values are the same bit for bit.
+inline void GcjOffsets(double x, double y, double* lng, double* lat) {
+  double s6, s2, sPx, s3x, s12x, s30x, sPy, s3y, s12y, s30y;
+  TaylorSin2(k6Pi * x, k2Pi * x, &s6, &s2);
+  TaylorSin2(kPiOffset * x, kPiBy3 * x, &sPx, &s3x);
+  TaylorSin2(kPiBy12 * x, kPiBy30 * x, &s12x, &s30x);
+  TaylorSin2(kPiOffset * y, kPiBy3 * y, &sPy, &s3y);
+  TaylorSin2(kPiBy12 * y, kPiBy30 * y, &s12y, &s30y);
+  const double s6x = 20.0 * s6 + 20.0 * s2;
+  const double sqx = sqrt_abs(x);
+  double r = 300.0 + x + 2.0 * y + 0.1 * x * x + 0.1 * x * y + 0.1 * sqx;
+  r += 0.6667 * s6x;
+  r += 0.6667 * (20.0 * sPx + 40.0 * s3x);
+  r += 0.6667 * (150.0 * s12x + 300.0 * s30x);
+  double t = -100.0 + 2.0 * x + 3.0 * y + 0.2 * y * y + 0.1 * x * y + 0.2 * sqx;
+  t += 0.6667 * s6x;
+  t += 0.6667 * (20.0 * sPy + 40.0 * s3y);
+  t += 0.6667 * (160.0 * s12y + 320.0 * s30y);
+  *lng = r;
+  *lat = t;
+}
+
+}  // namespace
+
 double meters_to_dlng(double lat, double d) {
   const double phi = lat * kShiftDegToRad;
-  const double s = taylor_sin(phi);
+  const double s = TaylorSin(phi);
   const double w = std::sqrt(1.0 - s * (kEccSquared * s));
   return d * 180.0 / ((kSemiMajor / w) * std::cos(phi) * kShiftPi);
 }
 
 double meters_to_dlat(double lat, double d) {
   const double phi = lat * kShiftDegToRad;
-  const double s = taylor_sin(phi);
+  const double s = TaylorSin(phi);
   const double q = 1.0 - (kEccSquared * s) * s;
   return d * 180.0 / ((kMeridianNumerator / (q * std::sqrt(q))) * kShiftPi);
 }
@@ -124,10 +212,20 @@ int gcj_shift(const _VDPoint& in, _VDPoint* out) {
   const double B = shift_units(in.y) / kShiftUnitsPerDegree;
   const double x = L - 105.0;
   const double y = B - 35.0;
-  const double dx = (gcj_offset_lng(x, y) + 0.001) + 0.5;
-  const double dy = (gcj_offset_lat(x, y) + 0.001) + 0.5;
-  const int32_t u = truncate_i32((L + meters_to_dlng(B, dx)) * kShiftUnitsPerDegree);
-  const int32_t v = truncate_i32((meters_to_dlat(B, dy) + B) * kShiftUnitsPerDegree);
+  double offsetLng, offsetLat;
+  GcjOffsets(x, y, &offsetLng, &offsetLat);
+  const double dx = (offsetLng + 0.001) + 0.5;
+  const double dy = (offsetLat + 0.001) + 0.5;
+  // meters_to_dlng(B, dx) and meters_to_dlat(B, dy), with their shared
+  // sine of the latitude taken once.
+  const double phi = B * kShiftDegToRad;
+  const double sinPhi = TaylorSin(phi);
+  const double w = std::sqrt(1.0 - sinPhi * (kEccSquared * sinPhi));
+  const double dLng = dx * 180.0 / ((kSemiMajor / w) * std::cos(phi) * kShiftPi);
+  const double q = 1.0 - (kEccSquared * sinPhi) * sinPhi;
+  const double dLat = dy * 180.0 / ((kMeridianNumerator / (q * std::sqrt(q))) * kShiftPi);
+  const int32_t u = truncate_i32((L + dLng) * kShiftUnitsPerDegree);
+  const int32_t v = truncate_i32((dLat + B) * kShiftUnitsPerDegree);
   out->x = static_cast<uint32_t>(u) / kShiftUnitsPerDegree;
   out->y = static_cast<uint32_t>(v) / kShiftUnitsPerDegree;
   return 0;

@@ -13,6 +13,7 @@
 #include "vi/com/util/spatial/CoordSysInternal.h"
 #include "vi/com/util/spatial/GeoMath.h"
 #include "vi/com/util/spatial/RegionTables.h"
+#include "vi/vos/vbase/VTruncate.h"
 
 namespace _mirvo_vi {
 namespace {
@@ -597,6 +598,52 @@ TEST(InverseTest, MvDisplacementBoundsHold) {
     EXPECT_GE(dy, 0.0);
     EXPECT_LE(lo, hi * (1 + 1e-12));
     EXPECT_LE(lo, 1.0 + 1e-12);
+  }
+}
+
+// The shift takes its sines two at a time (SSE2 lanes) and shares the
+// terms its parts have in common; each sine and the whole shift must stay
+// those of the one-at-a-time pieces bit for bit.
+TEST(ShiftTest, PairedSinesAndTheSharedTermsChangeNoBit) {
+  std::mt19937_64 rng(41);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double kTwoPiShift = 6.28318530717959;
+  std::vector<double> args = {0.0, -0.0, 1e-300, 3.141592653589793, 3.1415926535897936,
+                              kTwoPiShift, -kTwoPiShift, 2 * kTwoPiShift, 1e10, -1e10, 1e300,
+                              std::numeric_limits<double>::infinity(),
+                              -std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+  for (int k = 0; k < 4000; ++k) {
+    const double turn = static_cast<double>(rng() % 2000) - 1000.0;
+    args.push_back((turn + (unit(rng) < 0.3 ? 1e-13 * (unit(rng) - 0.5) : unit(rng))) *
+                   kTwoPiShift);
+    args.push_back((unit(rng) - 0.5) * 2000.0);
+  }
+  auto same = [](double p, double q) { return std::memcmp(&p, &q, sizeof p) == 0; };
+  for (size_t k = 0; k + 1 < args.size(); ++k) {
+    double a = 0, b = 0;
+    taylor_sin_pair(args[k], args[k + 1], &a, &b);
+    EXPECT_TRUE(same(a, taylor_sin(args[k]))) << std::setprecision(17) << args[k];
+    EXPECT_TRUE(same(b, taylor_sin(args[k + 1]))) << std::setprecision(17) << args[k + 1];
+  }
+  // gcj_shift as it was composed from its parts.
+  auto reference = [](const _VDPoint& in) {
+    const double L = shift_units(in.x) / kShiftUnitsPerDegree;
+    const double B = shift_units(in.y) / kShiftUnitsPerDegree;
+    const double dx = (gcj_offset_lng(L - 105.0, B - 35.0) + 0.001) + 0.5;
+    const double dy = (gcj_offset_lat(L - 105.0, B - 35.0) + 0.001) + 0.5;
+    const int32_t u = vbase_internal::TruncToInt32((L + meters_to_dlng(B, dx)) * kShiftUnitsPerDegree);
+    const int32_t v = vbase_internal::TruncToInt32((meters_to_dlat(B, dy) + B) * kShiftUnitsPerDegree);
+    return _VDPoint{static_cast<uint32_t>(u) / kShiftUnitsPerDegree,
+                    static_cast<uint32_t>(v) / kShiftUnitsPerDegree};
+  };
+  for (int k = 0; k < 20000; ++k) {
+    const _VDPoint p = {70.0 + 70.0 * unit(rng), -5.0 + 65.0 * unit(rng)};
+    _VDPoint got = {0, 0};
+    gcj_shift(p, &got);
+    const _VDPoint want = reference(p);
+    EXPECT_TRUE(same(got.x, want.x) && same(got.y, want.y)) << std::setprecision(17) << p.x << ", "
+                                                            << p.y;
   }
 }
 
