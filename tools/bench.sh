@@ -62,8 +62,9 @@ if [ "$x86" = 1 ]; then
   fi
 fi
 # Rows measured outside the suite, merged into its table: the JNI row from
-# Java (bench/java) and the Python package's rows (bench/python). Either
-# side that cannot run only leaves its rows out.
+# Java (bench/java), the Python package's rows (bench/python) and the
+# command-line tool against npm gcoord (bench/gcoord). Any of them that
+# cannot run only leaves its rows out.
 extra=()
 rows="$top/build/bench/extra-rows.tsv"
 : > "$rows"
@@ -73,6 +74,11 @@ if [ -x "$top/bench/java/run.sh" ] &&
 fi
 if [ -x "$top/bench/python/run.sh" ]; then
   "$top/bench/python/run.sh" "$top/build/bench" "$rows" || echo "the Python rows are left out"
+fi
+if [ -x "$top/bench/gcoord/run.sh" ]; then
+  "$top/bench/gcoord/run.sh" "$top/build/bench" "$rows" \
+    ${x86args[@]:+"$top/build/bench-x86" "$top/build/bench-x86/rows.tsv"} ||
+    echo "the gcoord row is left out"
 fi
 [ -s "$rows" ] && extra=("--tessel_extra_rows=$rows")
 # Ten short repetitions of each side, shuffled among all the others, so
