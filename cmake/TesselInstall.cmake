@@ -3,6 +3,7 @@
 #   lib/libtessel_base.so, lib/libtessel_qorv.so
 #   lib/cmake/tessel/        package config exporting tessel::base, tessel::qorv
 #   lib/pkgconfig/tessel_base.pc
+# and, for Android, jniLibs/ and a Prefab package (TesselAndroidPackage.cmake).
 # Paths are relative to the install prefix; no build-tree path is written.
 include(CMakePackageConfigHelpers)
 
@@ -35,3 +36,5 @@ configure_file("${CMAKE_CURRENT_LIST_DIR}/tessel_base.pc.in"
                "${PROJECT_BINARY_DIR}/tessel_base.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/tessel_base.pc"
         DESTINATION "${TESSEL_INSTALL_LIBDIR}/pkgconfig")
+
+include("${CMAKE_CURRENT_LIST_DIR}/TesselAndroidPackage.cmake")

@@ -55,6 +55,16 @@ elseif(TESSEL_LANE STREQUAL "host")
   set(TESSEL_ABI "host")
 elseif(TESSEL_LANE STREQUAL "android")
   # Cross build with the NDK toolchain file: the ABI's flags come from it.
+  # One C++ runtime for the libraries and every native library of the app:
+  # libtessel_base passes std::string across its interface, so the NDK's
+  # rule for several shared libraries applies, the shared libc++
+  # (libc++_shared.so, packed into the app once). The NDK's default is the
+  # static one, so the choice must be explicit.
+  if(NOT ANDROID_STL STREQUAL "c++_shared")
+    message(FATAL_ERROR "Android builds need -DANDROID_STL=c++_shared (got '${ANDROID_STL}'): "
+                        "libtessel_base passes std::string to other native libraries, which "
+                        "must share one C++ runtime with it")
+  endif()
   if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     set(TESSEL_ABI "x86")
   else()
@@ -83,6 +93,13 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4)
     add_compile_definitions(_FILE_OFFSET_BITS=64 _TIME_BITS=64)
   endif()
 endif()
+
+# Shared libraries load on devices with 16 KB memory pages only when their
+# LOAD segments are aligned to 16 KB: required of every Android ABI (Google
+# Play asks it of 64-bit ones), harmless on 4 KB systems. The host and x86
+# lanes link the same way, so that their export tests check the program
+# headers (tools/check-exports.sh).
+set(TESSEL_SHARED_LIBRARY_LINK_OPTIONS -Wl,-z,max-page-size=16384)
 
 # jni.h and jni_md.h come from the JDK (the same for both ABIs); on Android
 # the NDK's sysroot provides them.

@@ -5,6 +5,18 @@ if(TESSEL_LANE STREQUAL "host" OR TESSEL_LANE STREQUAL "x86")
   add_test(NAME consumer_example
            COMMAND "${PROJECT_SOURCE_DIR}/tools/test-consumer.sh" "${PROJECT_BINARY_DIR}" "${TESSEL_LANE}")
   set_tests_properties(consumer_example PROPERTIES LABELS "unit;packaging" TIMEOUT 600)
+
+  # The Android layout (jniLibs/ and the Prefab package), with this build
+  # standing in for its ABI, and the package's refusal of an Android
+  # consumer with another C++ runtime.
+  add_test(NAME android_package
+           COMMAND "${PROJECT_SOURCE_DIR}/tools/test-android-package.sh" "${PROJECT_BINARY_DIR}"
+                   "${TESSEL_PACKAGE_ABI}")
+  set_tests_properties(android_package PROPERTIES LABELS "unit;packaging" TIMEOUT 600)
+  add_test(NAME consumer_android_stl
+           COMMAND "${PROJECT_SOURCE_DIR}/tools/test-consumer-stl.sh" "${PROJECT_BINARY_DIR}"
+                   "${TESSEL_LANE}")
+  set_tests_properties(consumer_android_stl PROPERTIES LABELS "unit;packaging" TIMEOUT 600)
 endif()
 
 # One translation unit per public header, each including only that header;
