@@ -182,8 +182,10 @@ __attribute__((target("ssse3"))) int Utf8ToWideSsse3Impl(const unsigned char* sr
           continue;
         }
         // Four sequences: bytes off .. off + 11 consumed at most, the start
-        // of byte off + 12 tells where the fourth ends.
-        if (off + 13 > kWindow) break;
+        // of byte off + 12 tells where the fourth ends. The step loads 16
+        // bytes, so all 16 must lie inside the window (which lies inside
+        // the input).
+        if (off + 16 > kWindow) break;
         if (!clean && (((mismatch >> off) & 0x1FFF) != 0 || ((stop >> off) & 0xFFF) != 0)) break;
         const unsigned key = static_cast<unsigned>(starts >> (off + 1)) & 0xFFF;
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + pos + off));

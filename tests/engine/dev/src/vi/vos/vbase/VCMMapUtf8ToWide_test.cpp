@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -116,12 +118,16 @@ TEST(Utf8ToWideTest, SimdAndScalarPathsGiveTheReferenceUnits) {
     const bool odd = round % 3 == 0;
     const Bytes text = RandomUtf8(rng, 1 + rng() % (round < 500 ? 200 : 5000), odd);
     const int bytes = static_cast<int>(text.size());
+    // An exact-size heap copy, so a read past the input's end is reported
+    // by the sanitizers (a vector's spare capacity would hide it).
+    const std::unique_ptr<unsigned char[]> exact(new unsigned char[bytes]);
+    std::memcpy(exact.get(), text.data(), text.size());
     const int room = rng() % 4 == 0 ? static_cast<int>(rng() % (text.size() + 1)) : bytes + 1;
     SCOPED_TRACE(testing::Message() << "round " << round << " bytes " << bytes << " room " << room);
     Units ref(room + 8, 0xEEEE), scalar(room + 8, 0xEEEE), simd(room + 8, 0xEEEE);
     const int n = ReferenceUtf8ToWide(text.data(), bytes, ref.data(), room);
     EXPECT_EQ(cmmap::Utf8ToWideScalar(text.data(), bytes, scalar.data(), room), n);
-    EXPECT_EQ(cmmap::Utf8ToWideSimd(text.data(), bytes, simd.data(), room), n);
+    EXPECT_EQ(cmmap::Utf8ToWideSimd(exact.get(), bytes, simd.data(), room), n);
     // Also nothing written past the units produced.
     EXPECT_EQ(scalar, ref);
     EXPECT_EQ(simd, ref);
