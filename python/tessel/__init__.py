@@ -35,6 +35,17 @@ def _as_float_array(values, name):
         raise ValueError(f"{name} must be numbers: {e}") from None
 
 
+def _threads_arg(threads):
+    """0 (choose) for None, else the count, at least 1 (the native side caps
+    it at 64)."""
+    if threads is None:
+        return 0
+    n = int(threads)
+    if n < 1:
+        raise ValueError(f"threads must be at least 1 (got {threads})")
+    return min(n, 1024)
+
+
 def convert(lon, lat, src, dst, *, threads=None):
     """Converts points from system ``src`` to system ``dst``.
 
@@ -54,11 +65,7 @@ def convert(lon, lat, src, dst, *, threads=None):
     """
     x = _as_float_array(lon, "lon")
     y = _as_float_array(lat, "lat")
-    if threads is None:
-        threads = 0
-    elif int(threads) < 1:
-        raise ValueError(f"threads must be at least 1 (got {threads})")
-    out_x, out_y = _tessel.convert(x, y, str(src), str(dst), int(threads))
+    out_x, out_y = _tessel.convert(x, y, str(src), str(dst), _threads_arg(threads))
     if out_x.ndim == 0:
         return out_x[()], out_y[()]
     return out_x, out_y
@@ -87,11 +94,7 @@ def region(lon, lat, system="wgs84", *, details=False, threads=None):
     """
     x = _as_float_array(lon, "lon")
     y = _as_float_array(lat, "lat")
-    if threads is None:
-        threads = 0
-    elif int(threads) < 1:
-        raise ValueError(f"threads must be at least 1 (got {threads})")
-    code, fraction, applied, full, border = _tessel.region(x, y, str(system), int(threads))
+    code, fraction, applied, full, border = _tessel.region(x, y, str(system), _threads_arg(threads))
     rule = _RULE_NAMES[code]
     if rule.ndim == 0:
         rule, fraction, applied, full, border = (str(rule), fraction[()], applied[()], full[()],

@@ -84,6 +84,19 @@ def test_threads_do_not_change_results():
         np.testing.assert_array_equal(many[1], one[1])
 
 
+def test_callers_on_several_python_threads_get_their_own_results():
+    # The GIL is released during the conversion: calls from several Python
+    # threads run at once, each on its own arrays.
+    from concurrent.futures import ThreadPoolExecutor
+    inputs = [random_points(40_000, seed=s) for s in range(6)]
+    want = [tessel.convert(x, y, "wgs84", "gcj02", threads=1) for x, y in inputs]
+    with ThreadPoolExecutor(max_workers=6) as pool:
+        got = list(pool.map(lambda xy: tessel.convert(*xy, "wgs84", "gcj02", threads=2), inputs))
+    for (gx, gy), (wx, wy) in zip(got, want):
+        np.testing.assert_array_equal(gx, wx)
+        np.testing.assert_array_equal(gy, wy)
+
+
 def test_shapes_and_scalars():
     bx, by = tessel.convert(116.404, 39.915, "wgs84", "gcj02")
     assert isinstance(bx, np.float64) and isinstance(by, np.float64)
@@ -146,6 +159,9 @@ def test_first_bad_point_is_named_whatever_the_threads():
 def test_threads_must_be_positive():
     with pytest.raises(ValueError):
         tessel.convert(1.0, 1.0, "wgs84", "gcj02", threads=0)
+    with pytest.raises(ValueError):
+        tessel.region(1.0, 1.0, threads=-1)
+    assert tessel.convert(1.0, 1.0, "wgs84", "gcj02", threads=10**30) == (1.0, 1.0)
 
 
 def test_inverse_round_trip_within_a_millionth_of_a_degree():
