@@ -1,8 +1,8 @@
 // Geometry strings (the map servers' compact text form of a point, polyline
 // or polygon) read and written through the library's CComplexPt codec, with
 // the checks the library leaves to its callers: the whole text must be one
-// complete geometry string (nothing cut off, nothing after it), and coordinates
-// must fit its integer hundredths.
+// complete geometry string (nothing cut off, nothing after it: the tool's
+// GeoStringCheck), and coordinates must fit its integer hundredths.
 //
 // Plain C++ over values; thread-safe (no shared state).
 #ifndef TESSEL_PYTHON_GEOMETRYSTRING_H
@@ -23,15 +23,10 @@ struct Geometry {
   std::vector<std::vector<_mirvo_vi::_VPoint>> parts;
 };
 
-/// Where `text` stops being one complete geometry string: the byte offset
-/// of the first character that does not belong to it (text.size() when it
-/// is cut short), or -1 when the whole text is one. `what` (when not null)
-/// receives a short description.
-long CheckGeometryString(std::string_view text, std::string* what);
-
-/// Reads a complete geometry string into `out`. Throws std::invalid_argument
-/// (with the offset) for anything else.
-Geometry ReadGeometryString(std::string_view text);
+/// Reads a complete geometry string, blanks (space, tab, CR, LF) around it
+/// allowed, into `out`. Throws std::invalid_argument naming the byte offset
+/// in `raw` of the first fault, as the tool's geo decode does.
+Geometry ReadGeometryString(std::string_view raw);
 
 /// The geometry string of `g`: type 1 needs exactly one point; types 2 and
 /// 3 at least one point. Throws std::invalid_argument otherwise.

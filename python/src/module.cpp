@@ -331,9 +331,4 @@ PYBIND11_MODULE(_tessel, m) {
         py::arg("what"));
   m.def("clip_points", &ClipPointPositions, py::arg("positions"), py::arg("rect"),
         py::arg("metres"), py::arg("what"));
-  m.def("check_geometry_string", [](const std::string& text) {
-    std::string what;
-    const long at = CheckGeometryString(text, &what);
-    return py::make_tuple(at, what);
-  });
 }

@@ -103,19 +103,15 @@ def decode(text):
     Point (MultiPoint when it holds several points), LineString or Polygon
     (MultiLineString, MultiPolygon of one-ring polygons when it holds several
     parts); lines and polygons carry "bbox" from the string's rectangle.
-    Surrounding blanks are ignored. Raises ValueError, naming the offset,
-    when the text is not one complete geometry string (cut short, junk after
-    it, a character outside the alphabet).
+    Surrounding blanks are ignored. Raises ValueError, naming the byte offset
+    (of the UTF-8 form of a str), when the text is not one complete geometry
+    string (cut short, junk after it, a character outside the alphabet), with
+    the message of ``tessel geo decode``.
     """
-    if isinstance(text, (bytes, bytearray)):
-        try:
-            text = bytes(text).decode("ascii")
-        except UnicodeDecodeError as e:
-            raise ValueError(f"malformed geometry string at offset {e.start}: "
-                             f"a character outside the token alphabet") from None
-    if not isinstance(text, str):
+    if isinstance(text, (bytearray, memoryview)):
+        text = bytes(text)
+    if not isinstance(text, (str, bytes)):
         raise ValueError(f"a geometry string is text, not {type(text).__name__}")
-    text = text.strip(" \t\r\n")
     gtype, rect, parts = _tessel.decode(text)
     if gtype == 1:
         points = [p for part in parts for p in part.tolist()]

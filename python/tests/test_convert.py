@@ -187,6 +187,18 @@ def test_region_of_places(name, lon, lat, system, rule, fraction):
     assert got_fraction == pytest.approx(fraction, abs=1e-9), name
 
 
+@pytest.mark.parametrize("src,dst", [("wgs84", "gcj02"), ("gcj02", "mv09ll")])
+def test_region_equals_the_tools_explain_column(cli, src, dst):
+    x, y = tessel.convert(*random_points(20_000, seed=8), "wgs84", src)
+    rows = cli.run("convert", "--from", src, "--to", dst, "--explain", stdin=csv_of(x, y)).stdout
+    want = [line.split(",")[2].split(" ") for line in rows.splitlines()]
+    rule, fraction = tessel.region(x, y, src)
+    assert rule.tolist() == [w[0] for w in want]
+    for i, w in enumerate(want):
+        if len(w) > 1:
+            assert abs(fraction[i] - float(w[1])) <= 0.0005, i
+
+
 def test_region_explains_kathmandu():
     d = tessel.region(85.324, 27.7172, details=True)
     assert d["rule"] == "fading" and 150 < d["applied_m"] < 170 and d["zone_m"] == 20000.0

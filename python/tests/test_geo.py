@@ -2,6 +2,7 @@
 and writes them; simplification and clipping with the tool's semantics."""
 
 import json
+import subprocess
 
 import numpy as np
 import pytest
@@ -85,27 +86,36 @@ def test_encode_decode_round_trip():
 
 
 BAD_STRINGS = [
-    # (text, message fragment)
-    (LINE[:-1], "offset 54: the last part lacks its closing ';'"),
-    (LINE[:40], "offset 40: a token is cut short"),
-    (LINE + "=oPAAAAQfAAAA", "lacks its closing ';'"),
-    (".=7////DHAAAAA;junk", "offset 15: characters after the point"),
-    (".=7////DHAAAAA", "offset 14: a point piece lacks its closing ';'"),
-    (".=7///\0DHAAAAA;", "offset 6: a character outside the token alphabet"),
-    (".=7///\u00e9DHAAAAA;", "offset 6: a character outside the token alphabet"),
-    ("", "empty"),
-    (".=oPAAAAGfAAAA;|.=yPAAAAQfAAAA;", "offset 31: expected '|'"),
-    (".=oPAAAAGfAAAA;|.=yPAAAAQfAAAA;|", "the body is missing"),
-    (".=oPAAAAGfAAAA;|.=yPAAAAQfAAAA;|x=oPAAAAQfAAAA;", "offset 32: expected a geometry type"),
-    (".=oPAAAAGfAAAA;|.=yPAAAAQfAAAA;|-", "the body holds no part"),
-    (".=oPAAAAGfAAA;|.=yPAAAAQfAAAA;|-=oPAAAAQfAAAA;", "offset 13"),
+    LINE[:-1],                              # the last part without ';'
+    LINE[:40],                              # cut inside a token
+    LINE + "=oPAAAAQfAAAA",                 # points after the last ';'
+    ".=7////DHAAAAA;junk",
+    ".=7////DHAAAAA",
+    ".=7///\0DHAAAAA;",
+    ".=7///\u00e9DHAAAAA;",
+    "",
+    "  \n",
+    ".=oPAAAAGfAAAA;|.=yPAAAAQfAAAA;",
+    ".=oPAAAAGfAAAA;|.=yPAAAAQfAAAA;|",
+    ".=oPAAAAGfAAAA;|.=yPAAAAQfAAAA;|x=oPAAAAQfAAAA;",
+    ".=oPAAAAGfAAAA;|.=yPAAAAQfAAAA;|-",
+    ".=oPAAAAGfAAA;|.=yPAAAAQfAAAA;|-=oPAAAAQfAAAA;",
+    "  " + LINE[:-1] + "\n",                # offsets count the leading blanks
 ]
 
 
-@pytest.mark.parametrize("text,message", BAD_STRINGS)
-def test_bad_geometry_strings_raise(text, message):
-    with pytest.raises(ValueError, match=message):
+@pytest.mark.parametrize("text", BAD_STRINGS)
+def test_bad_geometry_strings_raise_as_the_tool_refuses_them(cli, text):
+    p = subprocess.run([cli.path, "geo", "decode", "-"], input=text.encode(), capture_output=True)
+    assert p.returncode == 2
+    message = p.stderr.decode().removeprefix("tessel: ").split(" (expected")[0]
+    assert message.startswith("malformed geometry string at offset")
+    with pytest.raises(ValueError) as e:
         tessel.geo.decode(text)
+    assert str(e.value) == message
+    with pytest.raises(ValueError) as e:
+        tessel.geo.decode(text.encode())
+    assert str(e.value) == message
 
 
 @pytest.mark.parametrize("geometry,message", [
@@ -124,16 +134,65 @@ def test_bad_geometries_raise(geometry, message):
         tessel.geo.encode(geometry)
 
 
-def test_simplify_and_clip_equal_the_tool_where_it_shares_their_semantics(cli):
-    # Lines that stay whole and points strictly inside give the same in the
-    # tool's older clip and simplify as in the shared code.
-    doc = {"type": "FeatureCollection", "features": [
-        {"type": "Feature", "properties": {"k": 1},
-         "geometry": {"type": "LineString", "coordinates": [[1, 1], [5, 5], [9, 1]]}},
-        {"type": "Feature", "properties": None,
-         "geometry": {"type": "MultiPoint", "coordinates": [[1, 1], [0, 0], [30, 2]]}}]}
-    want = json.loads(cli.run("geo", "clip", "--rect", "0,0,10,10", stdin=json.dumps(doc)).stdout)
-    assert tessel.geo.clip(doc, (0, 0, 10, 10)) == want
+def tool_json(cli, args, doc):
+    return json.loads(cli.run("geo", *args, stdin=json.dumps(doc)).stdout)
+
+
+def feature(geometry, **props):
+    return {"type": "Feature", "properties": props, "geometry": geometry}
+
+
+DEGREE_DOC = {"type": "FeatureCollection", "features": [
+    feature({"type": "LineString", "bbox": [0, 0, 0, 0],
+             "coordinates": [[116.404, 39.915, 5.0], [116.4041, 39.91502], [116.405, 39.9151],
+                             [116.409, 39.9], [116.41, 39.93], [116.39, 39.93]]}, name="road"),
+    feature({"type": "MultiLineString",
+             "coordinates": [[[116.3, 39.8], [116.45, 39.95], [116.5, 39.9]],
+                             [[116.35, 39.85], [116.36, 39.851], [116.37, 39.85]]]}),
+    feature({"type": "Polygon", "coordinates": [[[116.3, 39.8], [116.5, 39.8], [116.5, 40.0],
+                                                 [116.4, 40.00001], [116.3, 40.0], [116.3, 39.8]]]}),
+    feature({"type": "MultiPoint", "coordinates": [[116.4, 39.9], [116.3, 39.8], [116.6, 39.9]]}),
+    feature({"type": "Point", "coordinates": [116.41, 39.91]}),
+]}
+METRE_DOC = {"type": "FeatureCollection",
+             "crs": {"type": "name", "properties": {"name": "urn:ogc:def:crs:EPSG::3857"}},
+             "features": [feature({"type": "LineString", "coordinates": [
+                 [12959581.27, 4827037.49], [12959681.2, 4827039.0], [12959781.2, 4827037.49],
+                 [12960000.0, 4828000.0]]})]}
+
+
+@pytest.mark.parametrize("args,kwargs", [
+    (["--level", "18"], {"level": 18}),
+    (["--level", "14"], {"level": 14}),
+    (["--level", "10"], {"level": 10}),
+    (["--tolerance", "25"], {"tolerance": 25}),
+    (["--level", "16", "--system", "gcj02"], {"level": 16, "system": "gcj02"}),
+])
+def test_simplify_equals_the_tool(cli, args, kwargs):
+    assert tessel.geo.simplify(DEGREE_DOC, **kwargs) == tool_json(cli, ["simplify", *args], DEGREE_DOC)
+
+
+@pytest.mark.parametrize("args,kwargs", [
+    (["--level", "18"], {"level": 18}),
+    (["--tolerance", "1", "--system", "mv09mc"], {"tolerance": 1, "system": "mv09mc"}),
+])
+def test_simplify_of_metres_equals_the_tool(cli, args, kwargs):
+    assert tessel.geo.simplify(METRE_DOC, **kwargs) == tool_json(cli, ["simplify", *args], METRE_DOC)
+
+
+@pytest.mark.parametrize("rect", [(116.35, 39.85, 116.45, 39.95), (116.0, 39.0, 117.0, 41.0),
+                                  (116.404, 39.9, 116.4041, 39.92), (0, 0, 1, 1)])
+def test_clip_equals_the_tool(cli, rect):
+    lines = dict(DEGREE_DOC, features=[f for f in DEGREE_DOC["features"]
+                                       if f["geometry"]["type"] != "Polygon"])
+    want = tool_json(cli, ["clip", "--rect", ",".join(map(repr, rect))], lines)
+    assert tessel.geo.clip(lines, rect) == want
+
+
+def test_clip_of_metres_equals_the_tool(cli):
+    rect = (12959600, 4827000, 12959900.5, 4827100)
+    want = tool_json(cli, ["clip", "--rect", ",".join(map(repr, rect))], METRE_DOC)
+    assert tessel.geo.clip(METRE_DOC, rect) == want
 
 
 BEIJING_ROAD = [[116.404, 39.915], [116.4045, 39.915], [116.405, 39.915]]
