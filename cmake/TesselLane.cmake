@@ -52,6 +52,9 @@ elseif(TESSEL_LANE STREQUAL "tsan")
   add_link_options(-fsanitize=thread)
   set(TESSEL_ABI "host")
 elseif(TESSEL_LANE STREQUAL "host")
+  # The thread-safety compile (tests/cmake/thread_safety.cmake) replays
+  # these commands with clang.
+  set(CMAKE_EXPORT_COMPILE_COMMANDS ON)
   set(TESSEL_ABI "host")
 elseif(TESSEL_LANE STREQUAL "android")
   # Cross build with the NDK toolchain file: the ABI's flags come from it.

@@ -5,6 +5,7 @@
 
 #include "vi/vos/VDefine.h"
 #include "vi/vos/VCheck.h"
+#include "vi/vos/VThreadAnnotations.h"
 #include "vi/vos/VBaseType.h"
 #include "vi/vos/VMem.h"
 #include "vi/vos/VTempl.h"

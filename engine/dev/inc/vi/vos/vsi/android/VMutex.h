@@ -8,10 +8,11 @@
 #define TESSEL_VI_VOS_VSI_ANDROID_VMUTEX_H
 
 #include "vi/vos/VDefine.h"
+#include "vi/vos/VThreadAnnotations.h"
 
 namespace _mirvo_vi {
 
-class VI_EXPORT CVMutex {
+class VI_EXPORT VI_CAPABILITY("mutex") CVMutex {
  public:
   CVMutex();
   virtual ~CVMutex();
@@ -25,9 +26,9 @@ class VI_EXPORT CVMutex {
   /// attempts in all, without end for 0xFFFFFFFF. The budget is signed: a
   /// timeout from 0x80000000 to 0xFFFFFFFE allows one attempt. Returns 1
   /// when obtained, 0 when the budget ran out or the mutex was never created.
-  int Lock(unsigned int timeout);
+  int Lock(unsigned int timeout) VI_TRY_ACQUIRE(1);
   /// REQUIRES: held by the calling thread. Returns 1.
-  int Unlock();
+  int Unlock() VI_RELEASE();
   /// The object's 32-bit handle word (0 before Create).
   int GetHandle();
 

@@ -7,21 +7,22 @@
 #include <pthread.h>
 
 #include "vi/vos/VDefine.h"
+#include "vi/vos/VThreadAnnotations.h"
 
 namespace _mirvo_vi {
 
-class VI_EXPORT CVRWLock {
+class VI_EXPORT VI_CAPABILITY("mutex") CVRWLock {
  public:
   /// Initialises with default attributes.
   CVRWLock();
   ~CVRWLock();
 
   /// Shared lock: 1 when obtained, else 0.
-  int RLock();
+  int RLock() VI_TRY_ACQUIRE_SHARED(1);
   /// Exclusive lock: 1 when obtained, else 0.
-  int WLock();
+  int WLock() VI_TRY_ACQUIRE(1);
   /// Releases either kind; the platform result, 0 on success.
-  int Unlock();
+  int Unlock() VI_RELEASE_GENERIC();
 
  private:
   CVRWLock(const CVRWLock&) = delete;

@@ -6,10 +6,11 @@
 #define TESSEL_VI_VOS_VSI_ANDROID_VSPINLOCK_H
 
 #include "vi/vos/VDefine.h"
+#include "vi/vos/VThreadAnnotations.h"
 
 namespace _mirvo_vi {
 
-class VI_EXPORT CVSpinLock {
+class VI_EXPORT VI_CAPABILITY("mutex") CVSpinLock {
  public:
   CVSpinLock();
   /// Releases the flag. REQUIRES: not held.
@@ -19,9 +20,9 @@ class VI_EXPORT CVSpinLock {
   /// The flag stays null when the allocation fails. `name` is not used.
   void Create(const unsigned short* name);
   /// Spins until held; returns 1. Returns 0 at once when never created.
-  int Lock();
+  int Lock() VI_TRY_ACQUIRE(1);
   /// Frees the lock (release ordering). REQUIRES: held by the caller.
-  void Unlock();
+  void Unlock() VI_RELEASE();
 
  private:
   CVSpinLock(const CVSpinLock&) = delete;

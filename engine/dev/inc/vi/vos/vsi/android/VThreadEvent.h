@@ -11,6 +11,7 @@
 #define TESSEL_VI_VOS_VSI_ANDROID_VTHREADEVENT_H
 
 #include "vi/vos/VDefine.h"
+#include "vi/vos/VThreadAnnotations.h"
 #include "vi/vos/vsi/android/VEvent.h"
 #include "vi/vos/vsi/android/VMutex.h"
 
@@ -64,13 +65,13 @@ class VI_EXPORT CVThreadEvent {
   CVThreadEvent(const CVThreadEvent&) = delete;
   CVThreadEvent& operator=(const CVThreadEvent&) = delete;
 
-  VI_HIDDEN bool DeadlineRuns() const;
+  VI_HIDDEN bool DeadlineRuns() const VI_EXCLUSIVE_LOCKS_REQUIRED(m_mutex);
 
   CVEvent m_event;
-  EN_THREAD_EVENT_TYPE m_type;
-  int m_state;             // EN_THREAD_EVENT_STATE; guarded by m_mutex
-  CVMutex m_mutex;         // recursive
-  unsigned int m_deadline; // V_GetTickCount value, 0 = none; guarded by m_mutex
+  EN_THREAD_EVENT_TYPE m_type VI_GUARDED_BY(m_mutex);
+  int m_state VI_GUARDED_BY(m_mutex);  // EN_THREAD_EVENT_STATE
+  CVMutex m_mutex;                     // recursive
+  unsigned int m_deadline VI_GUARDED_BY(m_mutex);  // V_GetTickCount value, 0 = none
 };
 
 #if __SIZEOF_POINTER__ == 4

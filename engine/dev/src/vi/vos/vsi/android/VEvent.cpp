@@ -9,16 +9,37 @@
 #include <time.h>
 
 #include "vi/vos/VTempl.h"
+#include "vi/vos/VThreadAnnotations.h"
 
 namespace _mirvo_vi {
 namespace {
 
 constexpr unsigned int kInfinite = 0xFFFFFFFFu;
 
+// The record's lock: a POSIX mutex, wrapped (same layout) so that the
+// thread-safety analysis knows what it guards.
+class VI_CAPABILITY("mutex") RecordLock {
+ public:
+  int Init() { return pthread_mutex_init(&m_, nullptr); }
+  int Destroy() { return pthread_mutex_destroy(&m_); }
+  /// Takes the lock; a platform error is not looked at.
+  void Lock() VI_ACQUIRE() VI_NO_THREAD_SAFETY_ANALYSIS { pthread_mutex_lock(&m_); }
+  /// Takes the lock: 0, else the platform error (then not held).
+  int LockOrError() VI_TRY_ACQUIRE(0) VI_NO_THREAD_SAFETY_ANALYSIS {
+    return pthread_mutex_lock(&m_);
+  }
+  void Unlock() VI_RELEASE() VI_NO_THREAD_SAFETY_ANALYSIS { pthread_mutex_unlock(&m_); }
+  /// For pthread_cond_wait, which needs the mutex held.
+  pthread_mutex_t* native() { return &m_; }
+
+ private:
+  pthread_mutex_t m_;
+};
+
 struct EventRecord {
-  int signalled;  // 1 while set; guarded by lock
-  int autoReset;  // non-zero: a successful wait resets
-  pthread_mutex_t lock;
+  int signalled VI_GUARDED_BY(lock);  // 1 while set
+  int autoReset;                      // non-zero: a successful wait resets; fixed
+  RecordLock lock;
   pthread_cond_t cond;
 };
 
@@ -38,6 +59,9 @@ struct timespec Deadline(unsigned int ms) {
   }
   return ts;
 }
+
+// Clears a record that no other thread can see yet, so without its lock.
+void ResetNewRecord(EventRecord* r) VI_NO_THREAD_SAFETY_ANALYSIS { r->signalled = 0; }
 
 // A condition variable whose timed waits take monotonic deadlines.
 int InitMonotonicCond(pthread_cond_t* cond) {
@@ -66,17 +90,17 @@ int CVEvent::CreateEvent(int bAutoReset, const unsigned short* /*name*/) {
   CloseEvent();
   EventRecord* r = NewCounted<EventRecord>(1);
   if (r == nullptr) return 0;
-  r->signalled = 0;
   r->autoReset = bAutoReset;
-  if (pthread_mutex_init(&r->lock, nullptr) != 0) {
+  if (r->lock.Init() != 0) {
     DeleteCounted(r);
     return 0;
   }
   if (InitMonotonicCond(&r->cond) != 0) {
-    pthread_mutex_destroy(&r->lock);
+    r->lock.Destroy();
     DeleteCounted(r);
     return 0;
   }
+  ResetNewRecord(r);
   m_hEvent = r;
   return 1;
 }
@@ -84,27 +108,27 @@ int CVEvent::CreateEvent(int bAutoReset, const unsigned short* /*name*/) {
 int CVEvent::SetEvent() {
   EventRecord* r = Rec(m_hEvent);
   if (r == nullptr) return 0;
-  pthread_mutex_lock(&r->lock);
+  r->lock.Lock();
   r->signalled = 1;
   pthread_cond_broadcast(&r->cond);
-  pthread_mutex_unlock(&r->lock);
+  r->lock.Unlock();
   return 1;
 }
 
 int CVEvent::ResetEvent() {
   EventRecord* r = Rec(m_hEvent);
   if (r == nullptr) return 0;
-  pthread_mutex_lock(&r->lock);
+  r->lock.Lock();
   r->signalled = 0;
   pthread_cond_broadcast(&r->cond);
-  pthread_mutex_unlock(&r->lock);
+  r->lock.Unlock();
   return 1;
 }
 
 int CVEvent::Wait(unsigned int timeout) {
   EventRecord* r = Rec(m_hEvent);
   if (r == nullptr) return 0;
-  if (pthread_mutex_lock(&r->lock) != 0) return 0;
+  if (r->lock.LockOrError() != 0) return 0;
   int result = 0;
   if (timeout == kInfinite) {
     for (;;) {
@@ -113,7 +137,7 @@ int CVEvent::Wait(unsigned int timeout) {
         result = 1;
         break;
       }
-      if (pthread_cond_wait(&r->cond, &r->lock) != 0) break;
+      if (pthread_cond_wait(&r->cond, r->lock.native()) != 0) break;
     }
   } else {
     const struct timespec deadline = Deadline(timeout);
@@ -123,22 +147,22 @@ int CVEvent::Wait(unsigned int timeout) {
         result = 1;
         break;
       }
-      if (pthread_cond_timedwait(&r->cond, &r->lock, &deadline) != 0) break;
+      if (pthread_cond_timedwait(&r->cond, r->lock.native(), &deadline) != 0) break;
     }
   }
-  pthread_mutex_unlock(&r->lock);
+  r->lock.Unlock();
   return result;
 }
 
 int CVEvent::CloseEvent() {
   EventRecord* r = Rec(m_hEvent);
   if (r == nullptr) return 0;
-  pthread_mutex_lock(&r->lock);
+  r->lock.Lock();
   if (r->signalled == 0) pthread_cond_broadcast(&r->cond);
-  pthread_mutex_unlock(&r->lock);
-  if (pthread_mutex_destroy(&r->lock) == EBUSY) {
+  r->lock.Unlock();
+  if (r->lock.Destroy() == EBUSY) {
     SleepMs(1);
-    pthread_mutex_destroy(&r->lock);
+    r->lock.Destroy();
   }
   pthread_cond_destroy(&r->cond);
   DeleteCounted(r);

@@ -36,8 +36,8 @@ constexpr unsigned int kInfinite = 0xFFFFFFFFu;
 
 // Process-wide log state: created at load, destroyed at unload (the file's
 // destructor closes it).
-CVMutex g_logMutex;  // recursive; created by the first successful InitFilePath
-CVFile g_logFile;    // opened, written and closed only under g_logMutex
+CVMutex g_logMutex;  // recursive; created by the first InitFilePath
+CVFile g_logFile VI_GUARDED_BY(g_logMutex);
 std::atomic<int> g_openLog{0};
 std::atomic<int> g_echo{0};  // 1: echo to the Android log
 std::atomic<VLogClockForTesting> g_clock{nullptr};
@@ -51,34 +51,17 @@ void ReadClocks(tagVTimeStamp* stamp, tagVTime* local) {
   VTime_GetCurrentTime(local);
 }
 
-// Holds the log mutex for one scope. Before the first InitFilePath there is
-// no mutex (and no open file): locked() is then false.
-class LogLock {
- public:
-  LogLock() : locked_(g_logMutex.Lock(kInfinite) == 1) {}
-  ~LogLock() {
-    if (locked_) g_logMutex.Unlock();
-  }
-  LogLock(const LogLock&) = delete;
-  LogLock& operator=(const LogLock&) = delete;
-  bool locked() const { return locked_; }
-
- private:
-  const bool locked_;
-};
-
-// Closes the log file if it is open, under the log mutex.
+// Closes the log file if it is open, under the log mutex. An unlimited Lock
+// fails only before the first InitFilePath, when no file can be open.
 void CloseFile() {
-  LogLock hold;
-  if (hold.locked()) g_logFile.Close();
+  if (g_logMutex.Lock(kInfinite) != 1) return;
+  g_logFile.Close();
+  g_logMutex.Unlock();
 }
 
-// Appends one line to the log file: prefix, `text`, CR LF, then a flush.
-// A short write skips the remaining pieces and the flush.
-void WriteLine(const char* text) {
-  if (text == nullptr) return;
-  LogLock hold;
-  if (!hold.locked() || g_logFile.IsOpened() == 0) return;
+// Appends one line to the open log file: prefix, `text`, CR LF, then a
+// flush. A short write skips the remaining pieces and the flush.
+void WriteLineLocked(const char* text) VI_EXCLUSIVE_LOCKS_REQUIRED(g_logMutex) {
   g_logFile.SeekToEnd();
   tagVTimeStamp stamp = {0, 0};
   tagVTime local;
@@ -97,6 +80,13 @@ void WriteLine(const char* text) {
       g_logFile.Write(text, textLen) == textLen && g_logFile.Write("\r\n", 2) == 2) {
     g_logFile.Flush();
   }
+}
+
+// Writes `text` as one line when the log file is open.
+void WriteLine(const char* text) {
+  if (text == nullptr || g_logMutex.Lock(kInfinite) != 1) return;
+  if (g_logFile.IsOpened() != 0) WriteLineLocked(text);
+  g_logMutex.Unlock();
 }
 
 // Echo, format and write one accepted message.
@@ -155,13 +145,15 @@ int CVLog::InitFilePath(const CVString& path) {
                                                 'u', 't', 'e', 'x', 0};
     if (g_logMutex.Create(kMutexName, 1) != 0) return 0;
   }
-  LogLock hold;
-  if (!hold.locked() || g_logFile.IsOpened() != 0) return 0;
-  if (g_logFile.Open(path, VFILE_MODE_READWRITE) == 0 &&
-      g_logFile.Open(path, VFILE_MODE_READWRITE | VFILE_MODE_CREATE) == 0) {
-    return 0;
+  if (g_logMutex.Lock(kInfinite) != 1) return 0;
+  int opened = 0;
+  if (g_logFile.IsOpened() == 0 &&
+      (g_logFile.Open(path, VFILE_MODE_READWRITE) != 0 ||
+       g_logFile.Open(path, VFILE_MODE_READWRITE | VFILE_MODE_CREATE) != 0)) {
+    opened = 1;
   }
-  return 1;
+  g_logMutex.Unlock();
+  return opened;
 }
 
 void CVLog::SetOpenLog(int value) {

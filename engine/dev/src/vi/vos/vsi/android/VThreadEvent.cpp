@@ -23,11 +23,15 @@ namespace {
 
 constexpr unsigned int kInfinite = 0xFFFFFFFFu;
 
-// Holds the mutex for one scope.
-class Hold {
+// Holds the mutex for one scope. An unlimited Lock always succeeds, which
+// the analysis cannot see through Lock's try-acquire contract: hence the
+// unchecked bodies.
+class VI_SCOPED_CAPABILITY Hold {
  public:
-  explicit Hold(CVMutex& m) : m_(m) { m_.Lock(kInfinite); }
-  ~Hold() { m_.Unlock(); }
+  explicit Hold(CVMutex& m) VI_ACQUIRE(m) VI_NO_THREAD_SAFETY_ANALYSIS : m_(m) {
+    m_.Lock(kInfinite);
+  }
+  ~Hold() VI_RELEASE() VI_NO_THREAD_SAFETY_ANALYSIS { m_.Unlock(); }
   Hold(const Hold&) = delete;
   Hold& operator=(const Hold&) = delete;
 
@@ -88,23 +92,23 @@ int CVThreadEvent::NeedWait() {
 }
 
 int CVThreadEvent::Wait() {
-  m_mutex.Lock(kInfinite);
-  if (DeadlineRuns()) {
-    m_state = TE_RUNNING;
-    m_mutex.Unlock();
-    return 0;
-  }
-  m_deadline = 0;
   int result = 0;
-  if (m_state == TE_RESET_PENDING) {
-    result = m_event.ResetEvent();
-    if (result == 1) m_state = TE_WAITING;
+  {
+    Hold hold(m_mutex);
+    if (DeadlineRuns()) {
+      m_state = TE_RUNNING;
+      return 0;
+    }
+    m_deadline = 0;
+    if (m_state == TE_RESET_PENDING) {
+      result = m_event.ResetEvent();
+      if (result == 1) m_state = TE_WAITING;
+    }
   }
-  m_mutex.Unlock();
+  // Blocked without the mutex, so the controller can wake the worker.
   m_event.Wait(kInfinite);
-  m_mutex.Lock(kInfinite);
+  Hold hold(m_mutex);
   m_state = TE_RUNNING;
-  m_mutex.Unlock();
   return result;
 }
 
