@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
-"""Compiles the libraries' sources with clang and -Wthread-safety -Werror.
+"""Compiles the libraries' sources with clang and -Wthread-safety as errors.
 
 Reads the compile commands of a build tree (CMAKE_EXPORT_COMPILE_COMMANDS),
 keeps the library sources (engine/, jni/, keyprovider/), swaps the compiler
 for clang and checks each file without generating code (-fsyntax-only), so
 every lock annotation (VI_GUARDED_BY and friends, vi/vos/VThreadAnnotations.h)
-is enforced. Exit status 0 when every file passes, 1 otherwise.
+is enforced. Only the thread-safety warnings are errors here: clang's other
+warnings are the fuzz lane's business (it builds the libraries with clang
+and -Werror), so a clang-only warning elsewhere does not hide this check's
+verdict. Exit status 0 when every file passes, 1 otherwise.
 
 Usage: check-thread-safety.py COMPILE_COMMANDS_JSON SOURCE_DIR CLANGXX [JOBS]
 """
@@ -19,8 +22,9 @@ import sys
 LIBRARY_DIRS = ("engine", "jni", "keyprovider")
 # Options of the GCC command line that name outputs or dependency files.
 DROP_WITH_VALUE = {"-o", "-MF", "-MT", "-MQ"}
-DROP = {"-c", "-MD", "-MMD"}
-CHECK = ["-fsyntax-only", "-Wthread-safety", "-Werror", "-Wno-unknown-warning-option"]
+DROP = {"-c", "-MD", "-MMD", "-Werror"}
+CHECK = ["-fsyntax-only", "-Wthread-safety", "-Werror=thread-safety",
+         "-Wno-unknown-warning-option"]
 
 
 def clang_command(entry, clang):

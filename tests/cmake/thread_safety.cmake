@@ -1,4 +1,4 @@
-# The libraries compiled with clang and -Wthread-safety -Werror, in the host
+# The libraries compiled with clang and -Wthread-safety as errors, in the host
 # lane: the lock annotations (vi/vos/VThreadAnnotations.h) compile to nothing
 # with GCC, so this is where they are checked. Uses the lane's own compile
 # commands with clang swapped in (tools/check-thread-safety.py).
