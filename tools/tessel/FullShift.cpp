@@ -23,12 +23,26 @@ constexpr double kMeridianNumerator = 6335552.7273521;
 constexpr double kShiftPi = 3.1415926;
 constexpr double kDegToRad = 0.0174532925199433;
 
+// Whole turns in v >= 0, truncated: mostly by the product with the
+// reciprocal, which differs from the quotient by a few units in the last
+// place, so when it lies clearly between two integers both truncate alike;
+// near an integer the quotient itself decides (as the library does).
+int32_t WholeTurns(double v) {
+  constexpr double kInvTwoPi = 1.0 / kTwoPi;
+  const double guess = v * kInvTwoPi;
+  const double whole = static_cast<double>(static_cast<int32_t>(guess));
+  const double frac = guess - whole;
+  const double margin = guess * 1e-12;
+  if (frac > margin && frac < 1.0 - margin) return static_cast<int32_t>(whole);
+  return static_cast<int32_t>(v / kTwoPi);
+}
+
 // Only called for points inside the converter's outer bounds (longitude
 // 72-137, latitude -1-55), where every truncation below is in range.
 double TaylorSin(double a) {
   bool negative = a < 0.0;
   double v = std::fabs(a);
-  v = v - static_cast<int32_t>(v / kTwoPi) * kTwoPi;
+  v = v - WholeTurns(v) * kTwoPi;
   if (v > kPi) {
     v = v - kPi;
     negative = !negative;
