@@ -145,15 +145,18 @@ void Run(const ConvertArgs& a) {
   if (a.precision > kMaxPrecision) {
     throw UsageError("--precision takes 0 to " + std::to_string(kMaxPrecision) + " decimal places");
   }
-  // Two operands that are not files are a point (malformed numbers then get
-  // their own message); a number among other operands is a usage error.
+  // Two operands that are not files, one of them a number, are a point
+  // (malformed numbers then get their own message); a number among other
+  // operands is a usage error.
   auto isFile = [](const std::string& op) { return op == "-" || access(op.c_str(), F_OK) == 0; };
   size_t numbers = 0;
   for (const std::string& op : a.operands) {
     double v;
     if (!isFile(op) && ParseDouble(op, &v)) ++numbers;
   }
-  const bool point = a.operands.size() == 2 && !isFile(a.operands[0]) && !isFile(a.operands[1]);
+  // (Two missing files are not a point: their names are not numbers.)
+  const bool point = a.operands.size() == 2 && !isFile(a.operands[0]) && !isFile(a.operands[1]) &&
+                     numbers > 0;
   if (!point && numbers > 0) {
     throw UsageError("convert takes LON LAT, or input files (none: stdin)");
   }

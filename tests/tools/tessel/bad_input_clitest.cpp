@@ -165,6 +165,8 @@ TEST(BadInputCli, EveryCaseGivesOneMessageAndItsStatus) {
       {{"sign", "--opra", "--new", "a=1"}, "", 64, "--new excludes --opra"},
       // An input file that cannot be read: 66.
       {{"digest", "/nonexistent/file"}, "", 66, "cannot open /nonexistent/file: No such file or directory"},
+      {convert({"/nonexistent/a.csv", "/nonexistent/b.csv"}), "", 66,
+       "cannot open /nonexistent/a.csv: No such file or directory"},
       {{"geo", "encode", "/nonexistent/file"}, "", 66,
        "cannot open /nonexistent/file: No such file or directory"},
   };
