@@ -35,10 +35,9 @@ inline unsigned int RotateLeft(unsigned int x, unsigned int n) {
   return (x << n) | (x >> (32 - n));
 }
 
-// The four round functions; F and G in forms with one operation less,
-// equal bit for bit to (b & c) | (~b & d) and (b & d) | (c & ~d).
+// The round functions F, H and I (G has its own step, StepG below); F in
+// a form with one operation less, equal bit for bit to (b & c) | (~b & d).
 inline unsigned int F(unsigned int b, unsigned int c, unsigned int d) { return d ^ (b & (c ^ d)); }
-inline unsigned int G(unsigned int b, unsigned int c, unsigned int d) { return c ^ (d & (b ^ c)); }
 inline unsigned int H(unsigned int b, unsigned int c, unsigned int d) { return b ^ c ^ d; }
 inline unsigned int I(unsigned int b, unsigned int c, unsigned int d) { return c ^ (b | ~d); }
 
