@@ -14,6 +14,7 @@
 #include "vi/vos/VMem.h"
 #include "vi/vos/VWChar.h"
 #include "vi/vos/vbase/VStringBlock.h"
+#include "vi/vos/vbase/VUnitSearch.h"
 
 namespace _mirvo_vi {
 
@@ -82,13 +83,13 @@ bool IsInSet(unsigned short u, const void* set) {
 using UnitTest = bool (*)(unsigned short, const void*);
 
 // Index of the first occurrence of `pat` (plen >= 1 units) in text[from, len),
-// or -1. Bounded by the length field, not by terminators.
+// or -1. Bounded by the length field, not by terminators; linear in the
+// units between `from` and the end of the occurrence found.
 int FindUnits(const unsigned short* text, int len, int from, const unsigned short* pat,
               int plen) {
-  for (int i = from; i + plen <= len; ++i) {
-    if (std::memcmp(text + i, pat, static_cast<size_t>(plen) * 2) == 0) return i;
-  }
-  return -1;
+  if (from > len) return -1;
+  const int at = vbase_internal::FindUnitsInLength(text + from, len - from, pat, plen);
+  return at < 0 ? -1 : from + at;
 }
 
 }  // namespace

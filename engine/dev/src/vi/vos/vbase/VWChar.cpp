@@ -6,6 +6,7 @@
 
 #include "vi/vos/VCheck.h"
 #include "vi/vos/VMem.h"
+#include "vi/vos/vbase/VUnitSearch.h"
 
 namespace {
 
@@ -130,15 +131,13 @@ unsigned short* wcsrchr(const unsigned short* s, unsigned short ch) {
   }
 }
 
+// Linear in both texts whatever they hold (a plain scan would cost
+// |s| * |t| on texts such as "aaa...ab" in "aaa...a").
 unsigned short* wcsstr(const unsigned short* s, const unsigned short* t) {
   if (s[0] == 0) return nullptr;
   if (t[0] == 0) return const_cast<unsigned short*>(s);
-  for (; *s != 0; ++s) {
-    int k = 0;
-    while (t[k] != 0 && s[k] == t[k]) ++k;
-    if (t[k] == 0) return const_cast<unsigned short*>(s);
-  }
-  return nullptr;
+  return const_cast<unsigned short*>(
+      _mirvo_vi::vbase_internal::FindUnitsInTerminated(s, t, wcslen(t)));
 }
 
 unsigned short* wcspbrk(const unsigned short* s, const unsigned short* set) {
