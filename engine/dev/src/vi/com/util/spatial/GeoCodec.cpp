@@ -170,12 +170,51 @@ int encode_geo_diff(CComplexPt* g, CVString* out) {
   return written;
 }
 
+namespace {
+
+// Number of ';' in text[0, len).
+size_t CountPartEnds(const char* text, size_t len) {
+  size_t ends = 0;
+  const char* const end = text + len;
+  for (const char* p = text; p < end; ++p) {
+    p = static_cast<const char*>(std::memchr(p, ';', static_cast<size_t>(end - p)));
+    if (p == nullptr) break;
+    ++ends;
+  }
+  return ends;
+}
+
+// Gives a part list a fixed growth step for the length of a scope and puts
+// its own step back at the end, so that a list about to receive `count`
+// parts grows at most twice instead of by 1024 entries at a time.
+class PartListStep {
+ public:
+  PartListStep(CVArray<CComplexPt::Part*, CComplexPt::Part*>& parts, size_t count)
+      : parts_(parts), saved_(parts.growBy) {
+    if (count > 1024) parts_.growBy = count < 0x10000000 ? static_cast<int>(count) : 0x10000000;
+  }
+  ~PartListStep() { parts_.growBy = saved_; }
+  PartListStep(const PartListStep&) = delete;
+  PartListStep& operator=(const PartListStep&) = delete;
+
+ private:
+  CVArray<CComplexPt::Part*, CComplexPt::Part*>& parts_;
+  const int saved_;
+};
+
+}  // namespace
+
 int decode_geo_diff(const char* s, CComplexPt* g) {
   if (g == nullptr || s == nullptr || BoundedLen(s, 2) < 2) return -1;
   const int type = g->GetType();
   if (type < 1 || type > 3 || s[0] != kTypeChars[type]) return 0;
 
   const size_t len = std::strlen(s);
+  // Every part ends with a ';', so their count bounds the parts this body
+  // adds. The part list grows by that many at once: with its automatic step
+  // it would copy itself every 1024 parts past 8 192, quadratic in a body
+  // of millions of ';'.
+  const PartListStep step(g->parts, CountPartEnds(s + 1, len - 1));
   // The working part is sized before its first point for all of it (every
   // token holds at least 8 characters and none holds a ';', so the distance
   // to the part's ';' bounds its point count); points are written into it

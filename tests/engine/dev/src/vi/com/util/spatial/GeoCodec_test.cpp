@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "CostRatio.h"
 #include "SpatialTestUtil.h"
 #include "vi/vos/VString.h"
 #include "vi/vos/vbase/VMemTesting.h"
@@ -464,6 +466,42 @@ TEST(GeoCodecRobustnessTest, OneMegabyteOfGarbage) {
   ASSERT_EQ(line.GetPartSize(), 1);
   const int n = line.GetPartContentSize(0);
   EXPECT_EQ(line.GetPartPt(0, n - 1), (_VPoint{n - 1, 0}));
+}
+
+// A rectangle header followed by 2 million ';': every ';' closes an empty
+// part. Each string form is timed against the same parse of a run 32 times
+// shorter, done 32 times; growing the part list by its automatic step (1024
+// more past 8 192 entries) makes the ratio exceed 10.
+TEST(GeoCodecRobustnessTest, ManyPartsCostLinearTime) {
+  const std::string header = ".=AAAAAAAAAAAA;|.=AAAAAAAAAAAA;|-";
+  const int n = 1 << 21, k = 32;
+  const std::string big = header + std::string(n, ';');
+  const std::string small = header + std::string(n / k, ';');
+  CComplexPt g;
+  ASSERT_EQ(g.JsonToComplexPt(ExactText(big).get()), 1);
+  EXPECT_EQ(g.GetPartSize(), n);
+  EXPECT_EQ(g.GetType(), 2);
+  EXPECT_EQ(g.GetPartContentSize(n - 1), 0);
+  CVString bigText(big.c_str()), smallText(small.c_str());
+  const struct {
+    const char* form;
+    std::function<int(const std::string&, CVString&)> parse;
+  } cases[] = {
+      {"char*", [](const std::string& s, CVString&) {
+         CComplexPt p;
+         return p.JsonToComplexPt(ExactText(s).get());
+       }},
+      {"CVString*", [](const std::string&, CVString& t) {
+         CComplexPt p;
+         return p.JsonToComplexPt(&t);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.form);
+    const double ratio = testsupport::CostRatio([&] { c.parse(big, bigText); },
+                                                [&] { c.parse(small, smallText); }, k);
+    EXPECT_LT(ratio, 4.0);
+  }
 }
 
 // Every heap call of each codec operation is made to fail in turn: the
