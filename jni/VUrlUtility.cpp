@@ -2,6 +2,7 @@
 // self salt. See the header for the threading contract.
 #include "jni/VUrlUtility.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "vi/vos/VCheck.h"
 #include "vi/vos/VMem.h"
 #include "vi/vos/VTempl.h"
+#include "vi/vos/VWChar.h"
 #include "vi/vos/vsi/android/VFile.h"
 
 namespace _mirvo_vi {
@@ -101,6 +103,77 @@ int ReadLittleEndian32(const unsigned char* p) {
                           (static_cast<unsigned int>(p[3]) << 24));
 }
 
+// CVString::Compare(b) < 0 for a, without the copy that Compare's by-value
+// argument makes: an empty text sorts first, others in code-unit order.
+bool KeyLess(const CVString& a, const CVString& b) {
+  const int la = a.GetLength();
+  const int lb = b.GetLength();
+  if (la == 0 || lb == 0) return la == 0 && lb != 0;
+  const unsigned short* ua = a;
+  const unsigned short* ub = b;
+  return wcscmp(ua, ub) < 0;
+}
+
+// Fills order[0, n) with the pair positions in the order the canonical
+// exchange sort leaves them: for i = 0 .. n-2 and j = i+1 .. n-1, pair j is
+// exchanged with pair i when its key is smaller. Its order of equal keys is
+// not that of a stable sort, and servers check signatures over it, so it is
+// reproduced exactly:
+// - the keys are sorted once (O(n log n) comparisons) and replaced by their
+//   ranks; when all keys differ the sorted order is the only ascending one
+//   and is the result;
+// - otherwise the exchange sort runs on the ranks (integer comparisons, no
+//   text touched). Pass i can only ever exchange until position i holds the
+//   smallest rank left, which is known from the sorted ranks, so each pass
+//   stops there (a pass whose position already holds it does nothing).
+// False when the work arrays cannot be allocated.
+bool ExchangeSortOrder(const CVArray<CVString, CVString&>& keys, int* order) {
+  const int n = keys.GetSize();
+  const unsigned bytes = sizeof(int) * static_cast<unsigned>(n);
+  int* sorted = static_cast<int*>(CVMem::Allocate(bytes, kSourceFile, __LINE__));
+  int* rank = static_cast<int*>(CVMem::Allocate(bytes, kSourceFile, __LINE__));
+  if (sorted == nullptr || rank == nullptr) {
+    CVMem::Deallocate(sorted);
+    CVMem::Deallocate(rank);
+    return false;
+  }
+  for (int i = 0; i < n; ++i) sorted[i] = i;
+  std::sort(sorted, sorted + n, [&keys](int a, int b) { return KeyLess(keys[a], keys[b]); });
+  bool distinct = true;
+  int r = 0;
+  for (int t = 0; t < n; ++t) {
+    if (t > 0 && KeyLess(keys[sorted[t - 1]], keys[sorted[t]])) ++r;
+    if (t > 0 && r == rank[sorted[t - 1]]) distinct = false;
+    rank[sorted[t]] = r;
+  }
+  if (distinct) {
+    std::memcpy(order, sorted, bytes);
+  } else {
+    // rank[] is indexed by pair; switch to ranks by position, with order[]
+    // carrying the pair at each position and sorted[] the final ranks.
+    for (int t = 0; t < n; ++t) {
+      order[t] = t;
+      sorted[t] = rank[sorted[t]];
+    }
+    for (int i = 0; i + 1 < n; ++i) {
+      const int least = sorted[i];
+      int held = rank[i];
+      int heldPair = order[i];
+      for (int j = i + 1; held != least && j < n; ++j) {
+        if (rank[j] < held) {
+          std::swap(held, rank[j]);
+          std::swap(heldPair, order[j]);
+        }
+      }
+      rank[i] = held;
+      order[i] = heldPair;
+    }
+  }
+  CVMem::Deallocate(sorted);
+  CVMem::Deallocate(rank);
+  return true;
+}
+
 // Replaces the string value under each of `keys` by its URL-escaped form.
 void EncodeStrings(CVBundle& bundle, CVArray<CVString, CVString&>& keys) {
   for (int i = 0; i < keys.GetSize(); ++i) {
@@ -138,18 +211,28 @@ void CVUrlUtility::SortParameters(CVString& in, CVString& out) {
     }
   }
 
-  // Swaps move the texts: a hostile string of many pairs with long values
-  // ('a=a=a=...' repeats its tail in every value) must not cost a copy of
-  // each value per exchange.
   const int n = keys.GetSize();
-  for (int i = 0; i + 1 < n; ++i) {
-    for (int j = i + 1; j < n; ++j) {
-      if (keys[j].Compare(keys[i]) < 0) {
-        std::swap(keys[i], keys[j]);
-        std::swap(values[i], values[j]);
+  int* order = n > 0 ? static_cast<int*>(CVMem::Allocate(sizeof(int) * static_cast<unsigned>(n),
+                                                         kSourceFile, __LINE__))
+                     : nullptr;
+  if (order != nullptr && !ExchangeSortOrder(keys, order)) {
+    CVMem::Deallocate(order);
+    order = nullptr;
+  }
+  if (order == nullptr) {
+    // No room for the fast path: the exchange sort itself. Swaps move the
+    // texts: a hostile string of many pairs with long values ('a=a=a=...'
+    // repeats its tail in every value) must not cost a copy per exchange.
+    for (int i = 0; i + 1 < n; ++i) {
+      for (int j = i + 1; j < n; ++j) {
+        if (KeyLess(keys[j], keys[i])) {
+          std::swap(keys[i], keys[j]);
+          std::swap(values[i], values[j]);
+        }
       }
     }
   }
+  auto pair = [order](int t) { return order != nullptr ? order[t] : t; };
 
   // One block for the whole result: appending piece by piece would copy the
   // growing text once per piece (every append reallocates exactly).
@@ -164,14 +247,15 @@ void CVUrlUtility::SortParameters(CVString& in, CVString& out) {
         if (units != nullptr) std::memcpy(w, units, sizeof(unsigned short) * t.GetLength());
         w += t.GetLength();
       };
-      for (int i = 0; i < n; ++i) {
-        if (i > 0) *w++ = '&';
-        put(keys[i]);
+      for (int t = 0; t < n; ++t) {
+        if (t > 0) *w++ = '&';
+        put(keys[pair(t)]);
         *w++ = '=';
-        put(values[i]);
+        put(values[pair(t)]);
       }
     }
   }
+  CVMem::Deallocate(order);
   out = result;
 }
 

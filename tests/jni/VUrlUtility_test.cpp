@@ -2,13 +2,18 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "CostRatio.h"
 
 #include "tessel_secrets.h"
 #include "vi/com/util/MD5.h"
@@ -90,6 +95,117 @@ TEST(CVUrlUtilityTest, SortParametersOfManyPairsWithLongValues) {
   CVString in2(text.c_str());
   CVUrlUtility::SortParameters(in2, out);
   EXPECT_EQ(Narrow(out), sorted);
+}
+
+// A copy of the canonical form exactly as the servers define it: the split
+// on a shrinking copy of the text and the exchange sort with
+// CVString::Compare (by value, as specified).
+CVString ReferenceSortParameters(const CVString& in) {
+  CVArray<CVString, CVString&> keys, values;
+  CVString r(in);
+  while (r.Find('=') >= 0) {
+    const int eq = r.Find('=');
+    CVString key = r.Left(eq);
+    r = r.Mid(eq + 1);
+    CVString value;
+    const int amp = r.Find('&');
+    if (amp >= 0) {
+      value = r.Left(amp);
+      r = r.Mid(amp + 1);
+    } else {
+      value = r;
+    }
+    keys.Add(key);
+    values.Add(value);
+    if (key.Left(3).Compare("rg_") == 0) {
+      keys.RemoveAt(keys.GetSize() - 1);
+      values.RemoveAt(values.GetSize() - 1);
+    }
+  }
+  const int n = keys.GetSize();
+  for (int i = 0; i <= n - 2; ++i) {
+    for (int j = i + 1; j <= n - 1; ++j) {
+      if (keys[j].Compare(keys[i]) < 0) {
+        CVString k = keys[i], v = values[i];
+        keys[i] = keys[j];
+        values[i] = values[j];
+        keys[j] = k;
+        values[j] = v;
+      }
+    }
+  }
+  CVString out;
+  for (int i = 0; i < n; ++i) {
+    if (i > 0) out += "&";
+    out += keys[i];
+    out += "=";
+    out += values[i];
+  }
+  return out;
+}
+
+// Invariant: SortParameters gives exactly the reference's text, in
+// particular the exchange sort's own order of equal keys (which is not that
+// of a stable sort). Random texts of pairs drawn from a few keys, so that
+// almost every key repeats, with distinct values that make the order
+// visible; some texts also use distinct keys or the irregular forms.
+TEST(CVUrlUtilityTest, SortParametersKeepsTheExchangeOrderOfEqualKeys) {
+  std::mt19937 rng(6502);
+  const char* const keyPool[] = {"a", "b", "c", "ab", "B", "", "rg_x", "a b", "\xe4\xb8\xad"};
+  for (int trial = 0; trial < 1500; ++trial) {
+    const int pairs = trial < 1450 ? static_cast<int>(rng() % 40) : 400 + static_cast<int>(rng() % 400);
+    const bool distinct = trial % 10 == 9;
+    const int pool = 1 + static_cast<int>(rng() % 9);
+    std::string text;
+    for (int i = 0; i < pairs; ++i) {
+      if (i > 0) text += rng() % 25 == 0 ? "" : "&";
+      text += distinct ? "k" + std::to_string(rng() % 100000) : keyPool[rng() % pool];
+      text += rng() % 30 == 0 ? "==" : "=";
+      text += "v" + std::to_string(i);
+    }
+    if (rng() % 8 == 0) text += "&tail";
+    SCOPED_TRACE(text);
+    CVString in(text.c_str()), out("stale");
+    CVUrlUtility::SortParameters(in, out);
+    const CVString expected = ReferenceSortParameters(in);
+    ASSERT_EQ(out.GetLength(), expected.GetLength());
+    EXPECT_EQ(out.Compare(expected), 0);
+  }
+}
+
+// Text from outside may hold tens of thousands of pairs. With distinct keys
+// the cost is O(n log n): timed against the same call on texts 16 times
+// shorter, done 16 times, where the exchange sort's O(n^2) comparisons
+// (each copying a key) would give a ratio near 16.
+TEST(CVUrlUtilityTest, ManyDistinctKeysCostNLogN) {
+  auto text = [](int n) {
+    std::vector<int> ids(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) ids[static_cast<size_t>(i)] = i;
+    std::shuffle(ids.begin(), ids.end(), std::mt19937(n));
+    std::string t;
+    for (int id : ids) t += (t.empty() ? "k" : "&k") + std::to_string(id) + "=" + std::to_string(id % 97);
+    return CVString(t.c_str());
+  };
+  const int n = 16000, k = 16;
+  CVString big = text(n), small = text(n / k);
+  const struct {
+    const char* path;
+    std::function<void(CVString&)> run;
+  } cases[] = {
+      {"SortParameters", [](CVString& in) {
+         CVString out;
+         CVUrlUtility::SortParameters(in, out);
+       }},
+      {"Sign", [](CVString& in) {
+         CVString out;
+         CVUrlUtility::Sign(in, out, CVString());
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    const double ratio = testsupport::CostRatio([&] { c.run(big); }, [&] { c.run(small); }, k);
+    EXPECT_LT(ratio, 4.0);
+  }
 }
 
 TEST(CVUrlUtilityTest, SignIsTheDigestOfSortedParametersAndKey) {

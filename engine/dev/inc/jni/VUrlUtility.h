@@ -20,7 +20,10 @@ class VI_EXPORT CVUrlUtility {
  public:
   /// Canonical form of a parameter string 'k=v&k=v...': pairs sorted by key
   /// in UTF-16 code-unit order (exchange sort), keys starting "rg_" left
-  /// out. An empty or pair-less text gives an empty `out`.
+  /// out. An empty or pair-less text gives an empty `out`. Equal keys keep
+  /// the exchange sort's own order (not a stable one). Cost: O(n log n) key
+  /// comparisons for n pairs with distinct keys; with repeated keys up to
+  /// O(n^2) integer comparisons in addition.
   static void SortParameters(CVString& in, CVString& out);
   /// 1 and the lowercase hexadecimal MD5 of the canonical parameters
   /// followed by `key` (the default sign key when empty) in `out`; 0 on
