@@ -75,11 +75,32 @@ int DigestInto(const CVString& text, CVString& out) {
   return result;
 }
 
-int SignWithKey(CVString& params, CVString& out, const CVString& key) {
+// True when a U+0000 unit lies within the length of `s`. The code page
+// conversion ends at such a unit, so whatever follows it, the sign key
+// included, would never reach the digest: anyone could compute the
+// signature. Such text cannot be signed.
+bool HoldsZeroUnit(const CVString& s) {
+  const unsigned short* units = s;
+  for (int i = 0; i < s.GetLength(); ++i) {
+    if (units[i] == 0) return true;
+  }
+  return false;
+}
+
+// The digest of the canonical form of `params` followed by `tail` (the sign
+// key, or "&" and the operations key); 0 with `out` unchanged when either
+// holds a U+0000 unit.
+int SignWithTail(CVString& params, CVString& out, const CVString& tail) {
+  if (HoldsZeroUnit(params) || HoldsZeroUnit(tail)) return 0;
   CVString s;
   CVUrlUtility::SortParameters(params, s);
-  s += key;
+  s += tail;
+  if (HoldsZeroUnit(s)) return 0;
   return DigestInto(s, out);
+}
+
+int SignWithKey(CVString& params, CVString& out, const CVString& key) {
+  return SignWithTail(params, out, key);
 }
 
 // Appends `text` to a directory text that already ends with its separator.
@@ -270,11 +291,9 @@ int CVUrlUtility::SignNew(CVString& params, CVString& out, CVString key) {
 }
 
 int CVUrlUtility::SignOpra(CVString& params, CVString& out, CVString /*extra*/) {
-  CVString s;
-  SortParameters(params, s);
-  s += "&";
-  s += TESSEL_OPRA_SIGN_KEY;
-  return DigestInto(s, out);
+  CVString tail("&");
+  tail += TESSEL_OPRA_SIGN_KEY;
+  return SignWithTail(params, out, tail);
 }
 
 int CVUrlUtility::STDLUrl(CVBundle& bundle, int encode) {

@@ -208,6 +208,53 @@ TEST(CVUrlUtilityTest, ManyDistinctKeysCostNLogN) {
   }
 }
 
+// Parameter text with a U+0000 unit: the code page conversion would end
+// there and drop the sign key after it. Every signer refuses it as text that
+// cannot be signed: 0 and `out` unchanged.
+TEST(CVUrlUtilityTest, SignersRefuseTextHoldingAZeroUnit) {
+  auto units = [](const std::u16string& u) {
+    CVString s;
+    unsigned short* w = s.GetBufferSetLength(static_cast<int>(u.size()));
+    for (size_t i = 0; i < u.size(); ++i) w[i] = u[i];
+    return s;
+  };
+  using Signer = int (*)(CVString&, CVString&, CVString);
+  const struct {
+    const char* name;
+    Signer sign;
+  } signers[] = {
+      {"Sign", &CVUrlUtility::Sign},
+      {"SignNew", &CVUrlUtility::SignNew},
+      {"SignOpra", &CVUrlUtility::SignOpra},
+  };
+  const struct {
+    std::u16string params;
+    std::u16string key;
+  } refused[] = {
+      {std::u16string(u"a=1\0", 4), u""},
+      {std::u16string(u"\0", 1), u""},
+      {std::u16string(u"a=1\0&b=2", 8), u""},
+      {std::u16string(u"b=2&a=\0x", 8), u"k"},
+      {std::u16string(u"x\0=1&a=1", 8), u""},  // outside any pair
+  };
+  for (const auto& signer : signers) {
+    SCOPED_TRACE(signer.name);
+    for (const auto& c : refused) {
+      SCOPED_TRACE(c.params.size());
+      CVString params = units(c.params), out("stale");
+      EXPECT_EQ(signer.sign(params, out, units(c.key)), 0);
+      EXPECT_EQ(Narrow(out), "stale");
+    }
+    CVString plain("a=1"), out;
+    EXPECT_EQ(signer.sign(plain, out, CVString()), 1);
+  }
+  // A sign key holding U+0000 cannot sign either.
+  CVString params("a=1"), out("stale");
+  EXPECT_EQ(CVUrlUtility::Sign(params, out, units(std::u16string(u"k\0y", 3))), 0);
+  EXPECT_EQ(CVUrlUtility::SignNew(params, out, units(std::u16string(u"k\0y", 3))), 0);
+  EXPECT_EQ(Narrow(out), "stale");
+}
+
 TEST(CVUrlUtilityTest, SignIsTheDigestOfSortedParametersAndKey) {
   CVString params("b=2&a=1"), out;
   ASSERT_EQ(CVUrlUtility::Sign(params, out, CVString("k3y")), 1);

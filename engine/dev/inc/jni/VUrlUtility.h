@@ -27,7 +27,8 @@ class VI_EXPORT CVUrlUtility {
   static void SortParameters(CVString& in, CVString& out);
   /// 1 and the lowercase hexadecimal MD5 of the canonical parameters
   /// followed by `key` (the default sign key when empty) in `out`; 0 on
-  /// failure with `out` unchanged.
+  /// failure with `out` unchanged. Text holding a U+0000 unit (in `params`
+  /// or `key`) cannot be signed and fails: the digest would end at it.
   static int Sign(CVString& params, CVString& out, CVString key);
   /// As Sign; an empty `key` falls back to the self salt, then to the
   /// default sign key.

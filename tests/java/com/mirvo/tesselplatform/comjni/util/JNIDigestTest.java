@@ -138,6 +138,17 @@ class JNIDigestTest {
     }
 
     @Test
+    void signDigestRefusesTextHoldingU0000() {
+        // The sign key follows the parameters; a U+0000 before it would end
+        // the signed bytes and leave a signature anyone can compute.
+        String[] refused = {"a=1\0", "\0", "a=1\0&b=2", "b=2&a=\0x", "x\0=1&a=1"};
+        for (String params : refused) {
+            assertEquals("", JNIDigest.getSignDigestString(params), params.replace("\0", "\\0"));
+        }
+        assertTrue(JNIDigest.getSignDigestString("a=1").matches("[0-9a-f]{32}"));
+    }
+
+    @Test
     void signDigestOfNullSignsTheEmptyText() {
         assertEquals(JNIDigest.getSignDigestString(""), JNIDigest.getSignDigestString(null));
     }
