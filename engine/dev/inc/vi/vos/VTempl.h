@@ -114,9 +114,15 @@ void DeleteCounted(T* p) {
 /// RemoveAt shifts the tail down and invalidates positions at and after `i`.
 /// Passing an element of the array itself as `v` is safe.
 ///
-/// Cost: GetAt/SetAt/operator[] O(1); Add amortised O(1) (growth step is one
-/// eighth of the size, between 4 and 1024 elements, unless fixed by growBy);
-/// InsertAt/RemoveAt O(size - i); Append/Copy O(n).
+/// Cost: GetAt/SetAt/operator[] O(1); InsertAt/RemoveAt O(size - i);
+/// Append/Copy O(n). Add and SetAtGrow copy the whole array each time the
+/// capacity runs out. With automatic growth (growBy 0) the step is one eighth
+/// of the size, at least 4 and at most 1024 elements, so Add is amortised
+/// O(1) only up to 8 192 elements: past that every 1024th Add copies all
+/// elements, and n Adds cost O(n * n / 1024) element copies in total. A
+/// caller that knows the count sets the size once (SetSize(n), then SetAt);
+/// one that knows a bound sets a fixed step of that size before adding:
+/// SetSize(0, growBy) leaves the array empty and only stores the step.
 ///
 /// Layout (32-bit target, 24 bytes): vtable pointer, data, size, maxSize,
 /// growBy, modifyStamp. The fields are public because sibling libraries and
