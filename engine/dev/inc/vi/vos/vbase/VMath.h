@@ -24,8 +24,8 @@ class VI_EXPORT Vector3 {
   constexpr Vector3() : x(0.0f), y(0.0f), z(0.0f) {}
   constexpr Vector3(float fx, float fy, float fz) : x(fx), y(fy), z(fz) {}
 
-  /// Angle in radians between this vector and `dest`; the length product is
-  /// raised to at least 1e-6 and the cosine is not clamped.
+  /// Angle in radians between this vector and `dest`, in [0, pi]; the length
+  /// product is raised to at least 1e-6 and the cosine clamped to [-1, 1].
   float angleBetween(const Vector3& dest) const;
   /// This vector rotated by `angle` radians away from itself in a random
   /// direction around itself; a zero `up` means "any perpendicular".

@@ -80,7 +80,12 @@ inline unsigned int Pack(float c31, float c23, float c15, float c7) {
 float Vector3::angleBetween(const Vector3& dest) const {
   float lenProduct = Length(*this) * Length(dest);
   if (lenProduct < 1e-6f) lenProduct = 1e-6f;
-  const float f = Dot(*this, dest) / lenProduct;
+  float f = Dot(*this, dest) / lenProduct;
+  // Rounding can carry the single-precision cosine of (anti)parallel vectors
+  // just past +-1 (a quarter of random vectors with themselves), where acos
+  // is NaN: clamp, so those give 0 and pi.
+  if (f > 1.0f) f = 1.0f;
+  if (f < -1.0f) f = -1.0f;
   return static_cast<float>(std::acos(static_cast<double>(f)));
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -38,12 +39,48 @@ TEST(Vector3Test, ConstantsHoldTheirValuesAtStartUp) {
 }
 
 TEST(Vector3Test, AngleBetween) {
-  EXPECT_FLOAT_EQ(Vector3(1, 0, 0).angleBetween(Vector3(0, 2, 0)), kPi / 2);
-  EXPECT_FLOAT_EQ(Vector3::ZERO.angleBetween(Vector3(1, 0, 0)), kPi / 2);  // acos(0 / 1e-6)
-  EXPECT_FLOAT_EQ(Vector3(1, 0, 0).angleBetween(Vector3(-2, 0, 0)), kPi);
-  // The cosine is not clamped: rounding past -1 gives NaN, as documented.
-  EXPECT_TRUE(std::isnan(Vector3(1, 1, 0).angleBetween(Vector3(-1, -1, 0))));
-  EXPECT_NEAR(Vector3(3, 0, 0).angleBetween(Vector3(3, 0, 0)), 0.0f, 1e-3f);
+  const Vector3 skew(-32.8571396f, 105.142853f, -105.428574f);
+  const struct {
+    const char* name;
+    Vector3 a, b;
+    float angle, tolerance;
+  } cases[] = {
+      {"perpendicular", Vector3(1, 0, 0), Vector3(0, 2, 0), kPi / 2, 0.0f},
+      {"zero vector: acos(0 / 1e-6)", Vector3::ZERO, Vector3(1, 0, 0), kPi / 2, 0.0f},
+      {"antiparallel", Vector3(1, 0, 0), Vector3(-2, 0, 0), kPi, 0.0f},
+      {"itself", Vector3(3, 0, 0), Vector3(3, 0, 0), 0.0f, 0.0f},
+      // The single-precision cosine rounds past -1 or +1: clamped.
+      {"antiparallel, cosine below -1", Vector3(1, 1, 0), Vector3(-1, -1, 0), kPi, 0.0f},
+      {"itself, cosine above 1", skew, skew, 0.0f, 0.0f},
+      // Rounding below 1 stays: acos of the cosine as computed (3.45e-4).
+      {"itself, cosine just below 1", Vector3(1, 2, 3), Vector3(1, 2, 3), 0.0f, 1e-3f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const float angle = c.a.angleBetween(c.b);
+    if (c.tolerance == 0.0f) {
+      EXPECT_FLOAT_EQ(angle, c.angle);
+    } else {
+      EXPECT_NEAR(angle, c.angle, c.tolerance);
+    }
+  }
+}
+
+// Invariant: the angle is a number in [0, pi]; a vector with itself gives
+// about 0 and with its negation about pi.
+TEST(Vector3Test, AngleBetweenIsNeverNaN) {
+  std::mt19937 rng(31);
+  std::uniform_real_distribution<float> coord(-200.0f, 200.0f);
+  for (int i = 0; i < 20000; ++i) {
+    const Vector3 v(coord(rng), coord(rng), coord(rng));
+    const Vector3 w(coord(rng), coord(rng), coord(rng));
+    const Vector3 minus(-v.x, -v.y, -v.z);
+    SCOPED_TRACE(i);
+    const float any = v.angleBetween(w);
+    ASSERT_TRUE(any >= 0.0f && any <= kPi) << any;
+    ASSERT_NEAR(v.angleBetween(v), 0.0f, 1e-3f);
+    ASSERT_NEAR(v.angleBetween(minus), kPi, 1e-3f);
+  }
 }
 
 TEST(Vector3Test, RandomDeviantKeepsLengthAndAngle) {
