@@ -204,6 +204,10 @@ int BerzierSoomth(CVArray<tagMarkPoint>& in, CVArray<tagMarkPoint>& out, float s
   MarkArray run;
   RatioArray ratios;
   float acc = 0.0f;
+  // Set while the run is the rest of a line cut at kMaxRunPoints: such a run
+  // can end one or two points later, too short for a curve; it is copied
+  // unchanged then, like a short run at the end of the walk.
+  bool afterCut = false;
   auto join = [&](tagMarkPoint& p, float len) {
     run.Add(p);
     tagMarkRatio r = Ratio(len);
@@ -213,11 +217,13 @@ int BerzierSoomth(CVArray<tagMarkPoint>& in, CVArray<tagMarkPoint>& out, float s
     run.RemoveAll();
     ratios.RemoveAll();
     acc = 0.0f;
+    afterCut = false;
   };
-  // Samples the run into out. With `lenient` a run too short for a curve is
-  // copied instead of failing (used only at the end of the walk below).
+  // Samples the run into out. With `lenient` (used only at the end of the
+  // walk below), or after a cut, a run too short for a curve is copied
+  // instead of failing.
   auto flush = [&](bool lenient) -> bool {
-    if (lenient && run.GetSize() < 3) {
+    if ((lenient || afterCut) && run.GetSize() < 3) {
       out.Append(run);
     } else {
       MarkArray samples;
@@ -248,6 +254,7 @@ int BerzierSoomth(CVArray<tagMarkPoint>& in, CVArray<tagMarkPoint>& out, float s
       if (!flush(lenient)) return false;
     } else if (run.GetSize() >= kMaxRunPoints) {
       if (!flush(lenient)) return false;
+      afterCut = true;
     }
     return true;
   };

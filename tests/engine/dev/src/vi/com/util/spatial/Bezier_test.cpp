@@ -290,5 +290,59 @@ TEST(BezierSmoothGeometryTest, ChainsPartsAndCutsThemBack) {
   EXPECT_EQ(emptyPartOut.GetSize(), 0);
 }
 
+// A zigzag of right-angle corners (10 units a side, every corner smoothed)
+// of `zigzag` points, then with `far` one point 1000 units away round one
+// more right angle. The walk cuts its run at 50 points; whatever is left
+// after a cut must come out even when it is too short for a curve.
+Marks Zigzag(int zigzag, bool far) {
+  Marks m;
+  for (int i = 0; i < zigzag; ++i) {
+    tagMarkPoint p = MP(10.0f * i, i % 2 == 0 ? 0.0f : 10.0f);
+    m.Add(p);
+  }
+  if (far) {
+    // Away from the last corner at a right angle to the segment into it.
+    const tagMarkPoint last = m[zigzag - 1];
+    tagMarkPoint p = MP(last.x + 1000.0f, last.y + (zigzag % 2 == 0 ? -1000.0f : 1000.0f));
+    m.Add(p);
+  }
+  return m;
+}
+
+TEST(BerzierSoomthTest, RunsLeftShortByTheFiftyPointCut) {
+  const int sizes[] = {40, 49, 50, 51, 52, 60};
+  for (int zigzag : sizes) {
+    for (bool far : {true, false}) {
+      SCOPED_TRACE(testing::Message() << zigzag << " zigzag points" << (far ? " and a far point" : ""));
+      Marks in = Zigzag(zigzag, far), out;
+      const int smoothed = BerzierSoomthSimpleLine(in, out, 1.0f);
+      EXPECT_EQ(smoothed, 1);
+      if (smoothed != 1 || out.GetSize() < 2) continue;
+      ExpectPoint(out[0], in[0].x, in[0].y, 0);
+      const tagMarkPoint& end = in[in.GetSize() - 1];
+      ExpectPoint(out[out.GetSize() - 1], end.x, end.y, 0);
+      // The curve runs forward: x never falls back by more than a stub.
+      for (int i = 1; i < out.GetSize(); ++i) EXPECT_GE(out[i].x, out[i - 1].x - 15.0f) << i;
+
+      // The geometry form chains the same line.
+      CVArray<_VPoint3, _VPoint3> points;
+      for (int i = 0; i < in.GetSize(); ++i) {
+        points.Add(_VPoint3{static_cast<int32_t>(in[i].x), static_cast<int32_t>(in[i].y), 0});
+      }
+      CComplexPt3D line;
+      line.SetType(2);
+      line.AddPart(&points);
+      CVArray<CComplexPt3D> geoIn, geoOut;
+      geoIn.Add(line);
+      EXPECT_EQ(BezierSmooth(geoIn, geoOut, 1.0f), 1);
+      if (geoOut.GetSize() != 1) continue;
+      const Pts3 geoPoints = Points3(geoOut[0], 0);
+      ASSERT_FALSE(geoPoints.empty());
+      EXPECT_EQ(geoPoints.front(), points[0]);
+      EXPECT_EQ(geoPoints.back(), points[points.GetSize() - 1]);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace _mirvo_vi
