@@ -391,6 +391,7 @@ int main(int argc, char** argv) {
   bench::RegisterSpatialBenchmarks();
   bench::RegisterCoordBenchmarks();
   bench::RegisterLogBenchmarks();
+  bench::RegisterWorstCaseBenchmarks();
 
   bench::CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -55,6 +55,7 @@ void RegisterJsonBenchmarks();
 void RegisterSpatialBenchmarks();
 void RegisterCoordBenchmarks();
 void RegisterLogBenchmarks();
+void RegisterWorstCaseBenchmarks();
 
 }  // namespace bench
 
