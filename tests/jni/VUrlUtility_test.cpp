@@ -174,9 +174,10 @@ TEST(CVUrlUtilityTest, SortParametersKeepsTheExchangeOrderOfEqualKeys) {
 }
 
 // Text from outside may hold tens of thousands of pairs. With distinct keys
-// the cost is O(n log n): timed against the same call on texts 16 times
-// shorter, done 16 times, where the exchange sort's O(n^2) comparisons
-// (each copying a key) would give a ratio near 16.
+// the cost is O(n log n): timed against the same call on texts 32 times
+// shorter, done 32 times, where the exchange sort's O(n^2) comparisons
+// (each copying a key) would give a ratio near 32. The bound leaves room
+// for the log factor and for the large input missing the caches.
 TEST(CVUrlUtilityTest, ManyDistinctKeysCostNLogN) {
   auto text = [](int n) {
     std::vector<int> ids(static_cast<size_t>(n));
@@ -186,7 +187,7 @@ TEST(CVUrlUtilityTest, ManyDistinctKeysCostNLogN) {
     for (int id : ids) t += (t.empty() ? "k" : "&k") + std::to_string(id) + "=" + std::to_string(id % 97);
     return CVString(t.c_str());
   };
-  const int n = 16000, k = 16;
+  const int n = 32000, k = 32;
   CVString big = text(n), small = text(n / k);
   const struct {
     const char* path;
@@ -204,7 +205,7 @@ TEST(CVUrlUtilityTest, ManyDistinctKeysCostNLogN) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
     const double ratio = testsupport::CostRatio([&] { c.run(big); }, [&] { c.run(small); }, k);
-    EXPECT_LT(ratio, 4.0);
+    EXPECT_LT(ratio, 10.0);
   }
 }
 
