@@ -64,23 +64,6 @@ def _lines(geometry, what):
             for j, ring in enumerate(poly)]
 
 
-def _coordinates(gtype, shape, lines):
-    """Coordinates of a geometry of `gtype` from `lines` laid out as `shape`
-    (ring counts per polygon, as _lines read them)."""
-    as_list = [line.tolist() for line in lines]
-    if gtype == "Point":
-        return as_list[0][0] if as_list and as_list[0] else []
-    if gtype in ("MultiPoint", "LineString"):
-        return as_list[0]
-    if gtype in ("MultiLineString", "Polygon"):
-        return as_list
-    out, k = [], 0
-    for rings in shape:
-        out.append(as_list[k:k + rings])
-        k += rings
-    return out
-
-
 def _bounds(lines):
     pts = [line for line in lines if len(line)]
     if not pts:
