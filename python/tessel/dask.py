@@ -27,13 +27,16 @@ def _convert_frame(part, lon, lat, src, dst, threads):
     return out
 
 
-def convert(df, lon="lon", lat="lat", src="wgs84", dst="gcj02", *, threads=1):
+def convert(df, lon="lon", lat="lat", src=None, dst=None, *, threads=1):
     """A dataframe like ``df`` with columns ``lon`` and ``lat`` converted from
-    system ``src`` to ``dst`` (as float64); other columns stay.
+    system ``src`` to ``dst`` (both required; as float64); other columns stay.
 
-    ValueError at once for unknown systems or columns; for bad coordinates
-    (out of range, infinite) when the partition holding them is computed.
+    ValueError at once for missing or unknown systems and unknown columns;
+    for bad coordinates (out of range, infinite) when the partition holding
+    them is computed.
     """
+    if src is None or dst is None:
+        raise ValueError("convert needs src= and dst= (wgs84, gcj02, mv09ll or mv09mc)")
     for c in (lon, lat):
         if c not in df.columns:
             raise ValueError(f"no column {c!r} (columns: {list(df.columns)})")

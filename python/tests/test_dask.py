@@ -59,5 +59,7 @@ def test_bad_arguments_raise_at_once():
     ddf = dd.from_pandas(points(100), npartitions=2)
     with pytest.raises(ValueError, match="unknown coordinate system"):
         tdask.convert(ddf, src="wgs84", dst="bd09")
+    with pytest.raises(ValueError, match="needs src= and dst="):
+        tdask.convert(ddf, lon="lon", lat="lat", dst="gcj02")
     with pytest.raises(ValueError, match="no column 'longitude'"):
         tdask.convert(ddf, lon="longitude", src="wgs84", dst="gcj02")
