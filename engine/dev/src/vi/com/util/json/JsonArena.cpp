@@ -12,12 +12,7 @@ namespace {
 
 constexpr const char* kArenaFile = "engine/dev/src/vi/com/util/json/JsonArena";
 
-// Bytes in front of each allocation holding its size. On 32-bit x86 this is
-// the 4-byte size word. Where nodes need more alignment (pointers on 64-bit
-// hosts, the node's double on 32-bit ARM) the slot is widened to it, so that
-// every node stays aligned: slots advance in multiples of 8 from a block
-// start the heap aligns.
-constexpr uint64_t kSizeWordBytes = alignof(cJSON) > 4 ? alignof(cJSON) : 4;
+constexpr uint64_t kSizeWordBytes = JsonArena::kSizeWordBytes;
 static_assert(kSizeWordBytes <= 8, "slots advance in multiples of 8");
 
 constexpr uint64_t kMaxBlockBytes = 0x7FFFFFFF;
@@ -35,7 +30,7 @@ void JsonArena::Destroy(JsonArena* arena) {
   DeleteCounted(arena);
 }
 
-void* JsonArena::Allocate(unsigned int n) {
+void* JsonArena::AllocateInNewBlock(unsigned int n) {
   if (n == 0) return nullptr;
   const uint64_t step = (static_cast<uint64_t>(n) + kSizeWordBytes + 7) & ~uint64_t{7};
   if (step > kMaxBlockBytes) return nullptr;

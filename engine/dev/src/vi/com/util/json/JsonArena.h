@@ -27,7 +27,30 @@ struct JsonArena {
   /// 32-bit x86 (where nodes need more than 4-byte alignment the size slot
   /// widens to it). Null for n == 0 or when a new block cannot be allocated.
   /// The result is valid until Destroy.
-  void* Allocate(unsigned int n);
+  void* Allocate(unsigned int n) {
+    // The common case inline: room left in the current block.
+    const unsigned long long step = (static_cast<unsigned long long>(n) + kSizeWordBytes + 7) & ~7ull;
+    if (n != 0 && current != nullptr && static_cast<unsigned long long>(used) + step <=
+                                            static_cast<unsigned long long>(size)) {
+      char* slot = current + used;
+      const unsigned int sizeWord = n;
+      __builtin_memcpy(slot, &sizeWord, sizeof(sizeWord));
+      used += static_cast<int>(step);
+      return slot + kSizeWordBytes;
+    }
+    return AllocateInNewBlock(n);
+  }
+
+  /// Allocate when the current block cannot hold the request (or there is
+  /// none): starts a new block.
+  void* AllocateInNewBlock(unsigned int n);
+
+  /// Bytes in front of each allocation holding its size: the 4-byte size
+  /// word, widened where nodes need more alignment (pointers on 64-bit
+  /// hosts, the node's double on 32-bit ARM), so that every node stays
+  /// aligned (slots advance in multiples of 8 from a block start the heap
+  /// aligns).
+  static constexpr unsigned int kSizeWordBytes = alignof(cJSON) > 4 ? alignof(cJSON) : 4;
 
   CVArray<char*, char*> blocks;  ///< every block, in allocation order
   int used;                      ///< bytes used in `current`

@@ -30,6 +30,14 @@ constexpr int kMaxNesting = 1000;
 inline bool IsHighByte(unsigned char c) { return c >= 0x80; }
 inline bool IsPairTrail(unsigned char c) { return c >= 0x40; }
 
+/// The first byte from `p` on that is a quote, a backslash, a high byte or
+/// the terminator: where the run of bytes a string copies unchanged ends.
+/// PlainRunEnd reads 16 bytes at a time with SSE2 (aligned, so never past
+/// the 16-byte block of the terminator); PlainRunEndScalar byte by byte.
+/// REQUIRES: `p` points into a 0-terminated text.
+const char* PlainRunEnd(const char* p);
+const char* PlainRunEndScalar(const char* p);
+
 /// A zero-filled node: from `arena` when non-null (and owned by it), else
 /// from the heap. Null when out of memory.
 cJSON* NewNode(JsonArena* arena);

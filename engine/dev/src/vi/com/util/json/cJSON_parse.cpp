@@ -5,8 +5,12 @@
 // byte after it when that byte is 0x40 or more (double-byte code page 936
 // passes through unchanged, and UTF-8 text ends at its closing quote).
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "JsonArena.h"
 #include "JsonNumber.h"
@@ -17,6 +21,46 @@
 namespace _mirvo_vi {
 
 using namespace json_internal;
+
+namespace json_internal {
+
+const char* PlainRunEndScalar(const char* p) {
+  while (*p != 0 && *p != '"' && *p != '\\' && !IsHighByte(static_cast<unsigned char>(*p))) ++p;
+  return p;
+}
+
+// 16 bytes at a time by aligned loads, which never cross into the next
+// page, so reading past the terminator within its 16-byte block is safe
+// (and hidden from the address sanitizer, which would count those bytes as
+// outside the text).
+#if defined(__SSE2__) && (defined(__clang__) || defined(__GNUC__))
+__attribute__((no_sanitize_address))
+#endif
+const char* PlainRunEnd(const char* p) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i zero = _mm_setzero_si128();
+  const uintptr_t skew = reinterpret_cast<uintptr_t>(p) & 15;
+  const char* block = p - skew;
+  unsigned int special = 0;
+  for (bool first = true;; first = false, block += 16) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+    special = static_cast<unsigned int>(
+        _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote),
+                                                    _mm_cmpeq_epi8(v, backslash)),
+                                       _mm_cmpeq_epi8(v, zero))) |
+        _mm_movemask_epi8(v));
+    if (first) special &= 0xFFFFu << skew;
+    if (special != 0) break;
+  }
+  return block + __builtin_ctz(special);
+#else
+  return PlainRunEndScalar(p);
+#endif
+}
+
+}  // namespace json_internal
 
 namespace {
 
@@ -97,18 +141,30 @@ char* Parser::AllocateText(size_t bytes) {
 }
 
 const char* Parser::ParseValue(cJSON* item, const char* p) {
-  if (std::strncmp(p, "null", 4) == 0) {
-    item->type = cJSON_NULL;
-    return p + 4;
-  }
-  if (std::strncmp(p, "false", 5) == 0) {
-    item->type = cJSON_False;
-    return p + 5;
-  }
-  if (std::strncmp(p, "true", 4) == 0) {
-    item->type = cJSON_True;
-    item->intValue = 1;
-    return p + 4;
+  // The literals byte by byte (as strncmp compares them: a shorter text
+  // differs at its terminator), chosen by their first byte.
+  switch (*p) {
+    case 'n':
+      if (p[1] == 'u' && p[2] == 'l' && p[3] == 'l') {
+        item->type = cJSON_NULL;
+        return p + 4;
+      }
+      return nullptr;
+    case 'f':
+      if (p[1] == 'a' && p[2] == 'l' && p[3] == 's' && p[4] == 'e') {
+        item->type = cJSON_False;
+        return p + 5;
+      }
+      return nullptr;
+    case 't':
+      if (p[1] == 'r' && p[2] == 'u' && p[3] == 'e') {
+        item->type = cJSON_True;
+        item->intValue = 1;
+        return p + 4;
+      }
+      return nullptr;
+    default:
+      break;
   }
   if (*p == '"') return ParseString(item, p);
   if (*p == '-' || IsDigit(*p)) return ParseNumber(item, p);
@@ -123,7 +179,19 @@ const char* Parser::ParseString(cJSON* item, const char* p) {
 
   // Find the closing quote: an escape takes the next byte with it unless
   // that is the terminator; a high byte takes it when it is a pair trail.
-  const char* end = begin;
+  // The plain run in front (bytes that stand for themselves) is skipped at
+  // once; when it ends at the quote, the string is that run, copied whole.
+  const char* end = PlainRunEnd(begin);
+  if (*end == '"') {
+    const size_t length = static_cast<size_t>(end - begin);
+    char* const out = AllocateText(length + 1);
+    if (out == nullptr) return nullptr;
+    std::memcpy(out, begin, length);
+    out[length] = 0;
+    item->textValue = out;
+    item->type = cJSON_String;
+    return end + 1;
+  }
   while (*end != 0 && *end != '"') {
     const unsigned char c = static_cast<unsigned char>(*end);
     const bool takesNext = IsHighByte(c) ? IsPairTrail(static_cast<unsigned char>(end[1]))

@@ -2,10 +2,13 @@
 
 #include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "cJSONTestUtil.h"
 #include "vi/com/util/json/cJSON.h"
+#include "vi/com/util/json/cJSONInternal.h"
 
 namespace _mirvo_vi {
 namespace json_test {
@@ -336,4 +339,33 @@ TEST(cJSONParseTest, ArenaTreesHoldLargeStrings) {
 
 }  // namespace
 }  // namespace json_test
+}  // namespace _mirvo_vi
+
+namespace _mirvo_vi {
+namespace {
+
+// The SSE2 scan for the end of a string's plain run against the byte loop,
+// at every alignment of the start and of the special byte, for each kind of
+// special byte (quote, backslash, high byte, terminator).
+TEST(PlainRunEndTest, VectorScanFindsTheByteTheLoopFinds) {
+  std::mt19937 rng(89);
+  const char specials[] = {'"', '\\', static_cast<char>(0x80), static_cast<char>(0xFF), 0};
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<char> text(96, 0);
+    const size_t start = rng() % 32;
+    const size_t run = rng() % 48;
+    for (size_t k = 0; k < text.size() - 1; ++k) text[k] = static_cast<char>(' ' + rng() % 90);
+    for (size_t k = start; k < start + run; ++k) {
+      if (text[k] == '"' || text[k] == '\\') text[k] = 'x';
+    }
+    text[start + run] = specials[rng() % 5];
+    text.back() = 0;
+    SCOPED_TRACE(testing::Message() << "start " << start << " run " << run);
+    EXPECT_EQ(json_internal::PlainRunEnd(text.data() + start),
+              json_internal::PlainRunEndScalar(text.data() + start));
+    EXPECT_EQ(json_internal::PlainRunEnd(text.data() + start), text.data() + start + run);
+  }
+}
+
+}  // namespace
 }  // namespace _mirvo_vi
