@@ -84,8 +84,10 @@ CsvConverter::CsvConverter(const Converter& convert, const CsvOptions& options,
 // line may go on in data not yet read. Line endings inside quoted fields
 // belong to the field.
 const char* CsvConverter::LineEnd(const char* p, const char* end, bool last) const {
-  // Most lines hold no quote and end in LF or CRLF: two fast scans decide.
+  // Most lines hold no quote and end in LF or CRLF: one or two fast scans
+  // decide (the whole buffer was searched for quotes and CRs once).
   const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+  if (nl != nullptr && !quotes_ && !crs_) return nl + 1;
   if (nl != nullptr) {
     const size_t n = static_cast<size_t>(nl - p);
     if (std::memchr(p, '"', n) == nullptr) {
@@ -160,10 +162,18 @@ void CsvConverter::SplitFields(const char* begin, const char* end, size_t limit)
 }
 
 size_t CsvConverter::Convert(const char* data, size_t size, bool last, std::string& out) {
+  quotes_ = std::memchr(data, '"', size) != nullptr;
+  crs_ = std::memchr(data, '\r', size) != nullptr;
   const char* p = data;
   const char* const end = data + size;
   while (p < end) {
-    const char* next = LineEnd(p, end, last);
+    const char* next = nullptr;
+    if (!quotes_ && !crs_) {
+      next = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      next = next != nullptr ? next + 1 : last ? end : nullptr;
+    } else {
+      next = LineEnd(p, end, last);
+    }
     if (next == nullptr) break;
     ConvertLine(p, next, out);
     p = next;
@@ -203,6 +213,40 @@ void CsvConverter::ConvertLine(const char* begin, const char* end, std::string& 
   if (content == begin) {  // an empty line
     out.append(begin, static_cast<size_t>(end - begin));
     return;
+  }
+  // The common shape, "lon,lat[,rest]" without quotes: two memchr and the
+  // two numbers, as fast as the line can go. Anything else (and line 1,
+  // which may be a header) takes the general way below.
+  if (defaultShape_ && !quotes_ && lines_ > 1) {
+    const size_t n = static_cast<size_t>(content - begin);
+    const char* c1 = static_cast<const char*>(std::memchr(begin, ',', n));
+    if (c1 != nullptr) {
+      const char* c2 =
+          static_cast<const char*>(std::memchr(c1 + 1, ',', static_cast<size_t>(content - c1 - 1)));
+      const char* latEnd = c2 != nullptr ? c2 : content;
+      double lon = 0.0, lat = 0.0;
+      if (ParseDouble(std::string_view(begin, static_cast<size_t>(c1 - begin)), &lon) &&
+          ParseDouble(std::string_view(c1 + 1, static_cast<size_t>(latEnd - c1 - 1)), &lat) &&
+          (!options_.checkDegrees ||
+           (lon >= -180.0 && lon <= 180.0 && lat >= -90.0 && lat <= 90.0))) {
+        ++points_;
+        const _mirvo_vi::_VDPoint in = {lon, lat};
+        const _mirvo_vi::_VDPoint q = convert_(in);
+        char buf[2 * kMaxDoubleChars + 1];
+        int len = FormatDouble(q.x, options_.precision, buf);
+        buf[len++] = ',';
+        len += FormatDouble(q.y, options_.precision, buf + len);
+        out.append(buf, static_cast<size_t>(len));
+        if (!options_.explain) {
+          out.append(latEnd, static_cast<size_t>(end - latEnd));
+          return;
+        }
+        out.append(latEnd, static_cast<size_t>(content - latEnd));
+        AppendRegion(in, q, out);
+        out.append(content, static_cast<size_t>(end - content));
+        return;
+      }
+    }
   }
   const bool naming = lines_ == 1 && byName_;
   SplitFields(begin, content,

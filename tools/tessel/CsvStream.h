@@ -78,6 +78,8 @@ class CsvConverter {
   bool byName_ = false;
   bool defaultShape_ = true;  // "lon,lat" columns 1 and 2, comma
   std::vector<Span> fields_;
+  bool quotes_ = true;  // the buffer being converted holds a '"' / a CR
+  bool crs_ = true;
   uint64_t lines_ = 0;
   uint64_t points_ = 0;
   uint64_t skipped_ = 0;

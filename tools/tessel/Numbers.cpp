@@ -65,8 +65,7 @@ int FormatDouble(double v, char* buf) {
   return static_cast<int>(r.ptr - buf);
 }
 
-int FormatDouble(double v, int precision, char* buf) {
-  if (precision < 0) return FormatDouble(v, buf);
+int FormatFixed(double v, int precision, char* buf) {
   const auto r = std::to_chars(buf, buf + kMaxDoubleChars, v, std::chars_format::fixed, precision);
   if (r.ec != std::errc()) return FormatDouble(v, buf);  // wider than the buffer
   char* end = r.ptr;

@@ -33,10 +33,13 @@ int FormatDouble(double v, char* buf);
 /// Appends the shortest round-trip decimal of `v` to `out`.
 void AppendDouble(std::string& out, double v);
 
-/// With `precision` >= 0: `v` rounded to that many decimal places, trailing
+/// FormatFixed, and FormatDouble with `precision` >= 0: `v` rounded to that many decimal places, trailing
 /// zeros dropped ("116.41025" at 6); values too wide for the buffer, and
 /// every value with `precision` < 0, as the shortest round-trip decimal.
-int FormatDouble(double v, int precision, char* buf);
+int FormatFixed(double v, int precision, char* buf);
+inline int FormatDouble(double v, int precision, char* buf) {
+  return precision < 0 ? FormatDouble(v, buf) : FormatFixed(v, precision, buf);
+}
 void AppendDouble(std::string& out, double v, int precision);
 
 /// The double nearest to `v` rounded to `precision` decimal places (whose
