@@ -83,6 +83,30 @@ TEST(ConvertOptionsCli, CsvAsPeopleHaveIt) {
   }
 }
 
+// Megabytes of CSV read in chunks: quoted fields with line breaks and lone
+// CR line ends fall across the chunk edges somewhere; every line still
+// comes out converted, every other byte as it was.
+TEST(ConvertOptionsCli, QuotesAndLineEndsAcrossReadChunks) {
+  const _VDPoint bj = Gcj(116.404, 39.915);
+  const std::string x = Shortest(bj.x), y = Shortest(bj.y);
+  const char* ends[] = {"\n", "\r\n", "\r"};
+  std::string in, want;
+  for (int i = 0; in.size() < (3u << 20); ++i) {
+    const std::string end = ends[i % 3];
+    const std::string rest = ",\"note " + std::to_string(i) + ", with \"\"quotes\"\"\nand a break\"," +
+                             std::string(static_cast<size_t>(i % 37), 'x');
+    in += "116.404,39.915" + rest + end;
+    want += x + "," + y + rest + end;
+  }
+  const std::string inPath = TempPath("chunks.csv"), outPath = TempPath("chunks.out.csv");
+  WriteFile(inPath, in);
+  const RunResult r = TesselFiles(ToGcj({}), inPath, outPath);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(ReadFile(outPath) == want);
+  std::remove(inPath.c_str());
+  std::remove(outPath.c_str());
+}
+
 // One number grammar: what LON LAT, CSV and GeoJSON accept, they read alike.
 TEST(ConvertOptionsCli, NumbersReadAlikeEverywhere) {
   const struct {
