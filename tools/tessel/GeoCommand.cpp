@@ -348,7 +348,8 @@ void AddGeoCommand(CLI::App& app) {
       geo->add_subcommand("simplify", "Simplify the lines of GeoJSON for a zoom level");
   simplify->add_option("--level", args->level, "zoom level 1-22: tolerance 4 * 2^(18 - L) metres");
   simplify->add_option("--tolerance", args->tolerance,
-                       "tolerance in metres on the Mercator grid (as ogr2ogr -simplify)")
+                       "tolerance in metres on the Mercator grid, whatever the input's units "
+                       "(ogr2ogr -simplify takes the layer's units)")
       ->type_name("METRES")
       ->check(CLI::PositiveNumber);
   simplify->add_option("--system", args->system,
