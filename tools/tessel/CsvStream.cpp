@@ -122,29 +122,12 @@ const char* CsvConverter::LineEnd(const char* p, const char* end, bool last) con
   return last ? end : nullptr;
 }
 
-void CsvConverter::SplitFields(const char* begin, const char* end, size_t limit) {
-  fields_.clear();
-  const char delim = options_.delimiter;
-  const char* start = begin;
-  while (fields_.size() + 1 < limit) {
-    const char* c = start;
-    if (c < end && *c == '"') {  // a quoted field: to its closing quote
-      for (++c; c < end; ++c) {
-        if (*c != '"') continue;
-        if (c + 1 < end && c[1] == '"') {
-          ++c;
-        } else {
-          ++c;
-          break;
-        }
-      }
-    }
-    const char* d = static_cast<const char*>(std::memchr(c, delim, static_cast<size_t>(end - c)));
-    if (d == nullptr) break;
-    fields_.push_back({start, d});
-    start = d + 1;
-  }
-  // The last field needed runs to the next delimiter (or the line's end).
+namespace {
+
+// The delimiter that ends the field starting at `start`, or null when the
+// field runs to `end`. A quoted field ("..." with "" for a quote) is
+// skipped to its closing quote first, so delimiters inside it do not count.
+const char* FieldEnd(const char* start, const char* end, char delim) {
   const char* c = start;
   if (c < end && *c == '"') {
     for (++c; c < end; ++c) {
@@ -157,7 +140,23 @@ void CsvConverter::SplitFields(const char* begin, const char* end, size_t limit)
       }
     }
   }
-  const char* d = static_cast<const char*>(std::memchr(c, delim, static_cast<size_t>(end - c)));
+  return static_cast<const char*>(std::memchr(c, delim, static_cast<size_t>(end - c)));
+}
+
+}  // namespace
+
+void CsvConverter::SplitFields(const char* begin, const char* end, size_t limit) {
+  fields_.clear();
+  const char delim = options_.delimiter;
+  const char* start = begin;
+  while (fields_.size() + 1 < limit) {
+    const char* d = FieldEnd(start, end, delim);
+    if (d == nullptr) break;
+    fields_.push_back({start, d});
+    start = d + 1;
+  }
+  // The last field needed runs to the next delimiter (or the line's end).
+  const char* d = FieldEnd(start, end, delim);
   fields_.push_back({start, d != nullptr ? d : end});
 }
 
