@@ -10,6 +10,7 @@
 #include <cstring>
 #include <utility>
 
+#include "vi/com/util/spatial/GeoCodecInternal.h"
 #include "vi/vos/VCMMap.h"
 #include "vi/vos/VMem.h"
 #include "vi/vos/VString.h"
@@ -184,23 +185,30 @@ size_t CountPartEnds(const char* text, size_t len) {
   return ends;
 }
 
-// Gives a part list a fixed growth step for the length of a scope and puts
-// its own step back at the end, so that a list about to receive `count`
-// parts grows at most twice instead of by 1024 entries at a time.
+// Holds a part list's own growth step and puts it back at the end of a
+// scope; Widen() gives the list a fixed step for the parts still to come,
+// so that it grows once more for all of them instead of by 1024 entries at
+// a time.
 class PartListStep {
  public:
-  PartListStep(CVArray<CComplexPt::Part*, CComplexPt::Part*>& parts, size_t count)
-      : parts_(parts), saved_(parts.growBy) {
-    if (count > 1024) parts_.growBy = count < 0x10000000 ? static_cast<int>(count) : 0x10000000;
-  }
+  explicit PartListStep(CVArray<CComplexPt::Part*, CComplexPt::Part*>& parts)
+      : parts_(parts), saved_(parts.growBy) {}
   ~PartListStep() { parts_.growBy = saved_; }
   PartListStep(const PartListStep&) = delete;
   PartListStep& operator=(const PartListStep&) = delete;
+
+  void Widen(size_t count) {
+    if (count > 0) parts_.growBy = count < 0x10000000 ? static_cast<int>(count) : 0x10000000;
+  }
 
  private:
   CVArray<CComplexPt::Part*, CComplexPt::Part*>& parts_;
   const int saved_;
 };
+
+// Parts a body adds before its remaining part ends are counted for the part
+// list's growth step (bodies of a few parts are not scanned for them).
+constexpr int kPartsBeforeCount = 1024;
 
 }  // namespace
 
@@ -210,11 +218,12 @@ int decode_geo_diff(const char* s, CComplexPt* g) {
   if (type < 1 || type > 3 || s[0] != kTypeChars[type]) return 0;
 
   const size_t len = std::strlen(s);
-  // Every part ends with a ';', so their count bounds the parts this body
-  // adds. The part list grows by that many at once: with its automatic step
-  // it would copy itself every 1024 parts past 8 192, quadratic in a body
-  // of millions of ';'.
-  const PartListStep step(g->parts, CountPartEnds(s + 1, len - 1));
+  // Every part ends with a ';', so from the 1024th part on the count of the
+  // ';' left bounds the parts this body still adds, and the part list grows
+  // by that many at once: with its automatic step it would copy itself
+  // every 1024 parts past 8 192, quadratic in a body of millions of ';'.
+  PartListStep step(g->parts);
+  int partsAdded = 0;
   // The working part is sized before its first point for all of it (every
   // token holds at least 8 characters and none holds a ';', so the distance
   // to the part's ';' bounds its point count); points are written into it
@@ -243,8 +252,24 @@ int decode_geo_diff(const char* s, CComplexPt* g) {
   uint32_t x = 0, y = 0;
   size_t i = 1;
   while (i < len) {
+    if (count > 0 && count < work.GetSize() && len - i >= static_cast<size_t>(kDiffTokenLen)) {
+      // The common run: whole difference tokens into the room the part
+      // already has. It stops before the first token it does not take
+      // whole (a ';', a '=' token, a character outside the alphabet, a
+      // token cut short by the end, a full part), which the steps below
+      // then read as before.
+      const size_t whole = (len - i) / kDiffTokenLen;
+      const size_t room = static_cast<size_t>(work.GetSize() - count);
+      const size_t taken = geocodec_internal::DecodeDiffRun(reinterpret_cast<const unsigned char*>(s + i),
+                                                            whole < room ? whole : room,
+                                                            work.GetData() + count, &x, &y);
+      count += static_cast<int>(taken);
+      i += taken * kDiffTokenLen;
+      if (i >= len) break;
+    }
     const char c = s[i];
     if (c == ';') {
+      if (++partsAdded == kPartsBeforeCount) step.Widen(CountPartEnds(s + i, len - i));
       work.SetSize(count);
       // A part or point that cannot be stored is a failure, not a shorter
       // geometry reported as read.
@@ -320,16 +345,12 @@ int CComplexPt::JsonToComplexPt(char* s) {
   Clean();
   if (s[0] == '\0') return 0;
 
-  // Split at '|': only the first three piece starts matter.
-  const char* piece[3] = {s, nullptr, nullptr};
-  int count = 1;
-  for (const char* p = std::strchr(s, '|'); p != nullptr; p = std::strchr(p + 1, '|')) {
-    if (count < 3) piece[count] = p + 1;
-    ++count;
-  }
-
+  // Only the first two '|' are looked for. Text with more than two is
+  // rejected from a clean object; its body holds a '|', which no token
+  // holds, so it fails to decode, and the extra '|' is looked for only then.
+  const char* const bar1 = std::strchr(s, '|');
   _VPoint pt;
-  if (count == 1) {
+  if (bar1 == nullptr) {
     // The token follows the first character; the rest is not examined.
     if (_decode_6byte_(s + 1, pt) != 0) return 0;
     Part* part = NewCounted<Part>(1);
@@ -344,20 +365,26 @@ int CComplexPt::JsonToComplexPt(char* s) {
     type = 1;
     return 1;
   }
-  if (count != 3) return 0;
+  const char* const bar2 = std::strchr(bar1 + 1, '|');
+  if (bar2 == nullptr) return 0;
+  const char* const piece[3] = {s, bar1 + 1, bar2 + 1};
   // Each rectangle piece is 15 characters plus its '|'. The first two piece
   // starts are each followed by at least a '|', so piece + 1 stays inside
   // the text; the token reads themselves stop at the terminator.
   if (piece[1] - piece[0] != 16 && piece[2] - piece[1] != 16) return 0;
   if (_decode_6byte_(piece[0] + 1, pt) != 0) return 0;
+  char* body = const_cast<char*>(piece[2]);
+  auto reject = [this, body]() {
+    if (std::strchr(body, '|') != nullptr) Clean();
+    return 0;
+  };
   mbr.xmin = pt.x;
   mbr.ymin = pt.y;
-  if (_decode_6byte_(piece[1] + 1, pt) != 0) return 0;
+  if (_decode_6byte_(piece[1] + 1, pt) != 0) return reject();
   mbr.xmax = pt.x;
   mbr.ymax = pt.y;
-  char* body = const_cast<char*>(piece[2]);
   type = decode_type_(body);
-  return decode_geo_diff(body, this) == 1 ? 1 : 0;
+  return decode_geo_diff(body, this) == 1 ? 1 : reject();
 }
 
 int CComplexPt::JsonToComplexPt(CVString* s) {

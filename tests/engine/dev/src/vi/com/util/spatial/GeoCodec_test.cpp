@@ -607,5 +607,271 @@ TEST(GeoCodecTest, RandomGeometriesRoundTrip) {
   }
 }
 
+
+// ---- Against the previous decoder: the body reader takes runs of
+// difference tokens in bulk and the text is searched for two '|' only; every
+// result and every object state, also on malformed text, stays that of the
+// previous code, kept here verbatim as the reference.
+
+constexpr char kPrevAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr int kPointTokenLen = 13;
+constexpr int kDiffTokenLen = 8;
+constexpr uint32_t kSignBit = 8388608;  // 2^23
+constexpr char kTypeChars[] = "=.-*";
+
+inline int ValueOf(unsigned char c) {
+  const char* p = c == 0 ? nullptr : std::strchr(kPrevAlphabet, c);
+  return p == nullptr ? -1 : static_cast<int>(p - kPrevAlphabet);
+}
+
+inline size_t BoundedLen(const char* s, size_t limit) {
+  size_t n = 0;
+  while (n < limit && s[n] != '\0') ++n;
+  return n;
+}
+
+// Reads four difference characters (all present); false on a character
+// outside the alphabet.
+bool ReadDiff24(const char* p, uint32_t& d) {
+  const int c0 = ValueOf(static_cast<unsigned char>(p[0]));
+  const int c1 = ValueOf(static_cast<unsigned char>(p[1]));
+  const int c2 = ValueOf(static_cast<unsigned char>(p[2]));
+  const int c3 = ValueOf(static_cast<unsigned char>(p[3]));
+  if ((c0 | c1 | c2 | c3) < 0) return false;  // one of them is outside the alphabet
+  const uint32_t v = static_cast<uint32_t>(c0) | static_cast<uint32_t>(c1) << 6 |
+                     static_cast<uint32_t>(c2) << 12 | static_cast<uint32_t>(c3) << 18;
+  // Magnitudes above 2^23 carry the sign bit; 2^23 itself reads as +2^23.
+  d = v <= kSignBit ? v : kSignBit - v;  // modulo 2^32, i.e. -(v - 2^23)
+  return true;
+}
+
+// Number of ';' in text[0, len).
+size_t CountPartEnds(const char* text, size_t len) {
+  size_t ends = 0;
+  const char* const end = text + len;
+  for (const char* p = text; p < end; ++p) {
+    p = static_cast<const char*>(std::memchr(p, ';', static_cast<size_t>(end - p)));
+    if (p == nullptr) break;
+    ++ends;
+  }
+  return ends;
+}
+
+// Gives a part list a fixed growth step for the length of a scope and puts
+// its own step back at the end, so that a list about to receive `count`
+// parts grows at most twice instead of by 1024 entries at a time.
+class PartListStep {
+ public:
+  PartListStep(CVArray<CComplexPt::Part*, CComplexPt::Part*>& parts, size_t count)
+      : parts_(parts), saved_(parts.growBy) {
+    if (count > 1024) parts_.growBy = count < 0x10000000 ? static_cast<int>(count) : 0x10000000;
+  }
+  ~PartListStep() { parts_.growBy = saved_; }
+  PartListStep(const PartListStep&) = delete;
+  PartListStep& operator=(const PartListStep&) = delete;
+
+ private:
+  CVArray<CComplexPt::Part*, CComplexPt::Part*>& parts_;
+  const int saved_;
+};
+
+int PreviousDecodeGeoDiff(const char* s, CComplexPt* g) {
+  if (g == nullptr || s == nullptr || BoundedLen(s, 2) < 2) return -1;
+  const int type = g->GetType();
+  if (type < 1 || type > 3 || s[0] != kTypeChars[type]) return 0;
+
+  const size_t len = std::strlen(s);
+  // Every part ends with a ';', so their count bounds the parts this body
+  // adds. The part list grows by that many at once: with its automatic step
+  // it would copy itself every 1024 parts past 8 192, quadratic in a body
+  // of millions of ';'.
+  const PartListStep step(g->parts, CountPartEnds(s + 1, len - 1));
+  // The working part is sized before its first point for all of it (every
+  // token holds at least 8 characters and none holds a ';', so the distance
+  // to the part's ';' bounds its point count); points are written into it
+  // directly and the size set when the part is complete.
+  CComplexPt::Part work;
+  int count = 0;
+  // False when the point cannot be stored.
+  auto append = [&](uint32_t px, uint32_t py, size_t from) -> bool {
+    if (count >= work.GetSize()) {
+      int room = count * 2 + 8;
+      if (count == 0) {
+        const void* end = std::memchr(s + from, ';', len - from);
+        const size_t chars = (end != nullptr ? static_cast<const char*>(end) : s + len) - (s + from);
+        const size_t bound = chars / kDiffTokenLen + 1;
+        room = bound < 0x1000000 ? static_cast<int>(bound) : 0x1000000;
+      }
+      if (!work.SetSize(room)) return false;
+    }
+    _VPoint& slot = work.GetData()[count++];
+    slot.x = static_cast<int32_t>(px);
+    slot.y = static_cast<int32_t>(py);
+    return true;
+  };
+  // Running point kept modulo 2^32: garbage differences wrap instead of
+  // overflowing.
+  uint32_t x = 0, y = 0;
+  size_t i = 1;
+  while (i < len) {
+    const char c = s[i];
+    if (c == ';') {
+      work.SetSize(count);
+      // A part or point that cannot be stored is a failure, not a shorter
+      // geometry reported as read.
+      const int before = g->GetPartSize();
+      if (g->AddPart(&work) == 0 || g->GetPartSize() != before + 1 ||
+          g->GetPartContentSize(before) != count) {
+        return 0;
+      }
+      work.RemoveAll();
+      count = 0;
+      ++i;
+    } else if (c == '=') {
+      _VPoint pt;
+      if (len - i < static_cast<size_t>(kPointTokenLen) || _decode_6byte_(s + i, pt) != 0) return 0;
+      x = static_cast<uint32_t>(pt.x);
+      y = static_cast<uint32_t>(pt.y);
+      if (!append(x, y, i)) return 0;
+      i += kPointTokenLen;
+    } else {
+      uint32_t dx, dy;
+      if (len - i < static_cast<size_t>(kDiffTokenLen) || !ReadDiff24(s + i, dx) || !ReadDiff24(s + i + 4, dy)) {
+        return 0;
+      }
+      x += dx;
+      y += dy;
+      if (!append(x, y, i)) return 0;
+      i += kDiffTokenLen;
+    }
+  }
+  return 1;
+}
+
+int PreviousJsonToComplexPt(CComplexPt& g, char* s) {
+  if (s == nullptr) return 0;
+  g.Clean();
+  if (s[0] == '\0') return 0;
+
+  // Split at '|': only the first three piece starts matter.
+  const char* piece[3] = {s, nullptr, nullptr};
+  int count = 1;
+  for (const char* p = std::strchr(s, '|'); p != nullptr; p = std::strchr(p + 1, '|')) {
+    if (count < 3) piece[count] = p + 1;
+    ++count;
+  }
+
+  _VPoint pt;
+  if (count == 1) {
+    // The token follows the first character; the rest is not examined.
+    if (_decode_6byte_(s + 1, pt) != 0) return 0;
+    CComplexPt::Part* part = NewCounted<CComplexPt::Part>(1);
+    if (part == nullptr) return 0;
+    part->Add(pt);
+    const int before = g.parts.GetSize();
+    g.parts.Add(part);
+    if (g.parts.GetSize() != before + 1) {
+      DeleteCounted(part);
+      return 0;
+    }
+    g.type = 1;
+    return 1;
+  }
+  if (count != 3) return 0;
+  // Each rectangle piece is 15 characters plus its '|'. The first two piece
+  // starts are each followed by at least a '|', so piece + 1 stays inside
+  // the text; the token reads themselves stop at the terminator.
+  if (piece[1] - piece[0] != 16 && piece[2] - piece[1] != 16) return 0;
+  if (_decode_6byte_(piece[0] + 1, pt) != 0) return 0;
+  g.mbr.xmin = pt.x;
+  g.mbr.ymin = pt.y;
+  if (_decode_6byte_(piece[1] + 1, pt) != 0) return 0;
+  g.mbr.xmax = pt.x;
+  g.mbr.ymax = pt.y;
+  char* body = const_cast<char*>(piece[2]);
+  g.type = decode_type_(body);
+  return PreviousDecodeGeoDiff(body, &g) == 1 ? 1 : 0;
+}
+
+// Type, rectangle and every point of g, for comparing two objects whole.
+std::string StateOf(const CComplexPt& g) {
+  std::string out = std::to_string(g.GetType());
+  const tagMBR m = g.GetMBR();
+  for (int32_t v : {m.xmin, m.ymin, m.xmax, m.ymax}) out += "," + std::to_string(v);
+  for (int p = 0; p < g.GetPartSize(); ++p) {
+    out += ";";
+    for (const _VPoint& pt : PartPoints(g, p)) out += " " + std::to_string(pt.x) + "," + std::to_string(pt.y);
+  }
+  return out;
+}
+
+// A geometry string of random parts: mostly small steps (difference
+// tokens), some jumps beyond 2^23 (point tokens), some empty parts.
+std::string RandomGeometryString(std::mt19937& rng) {
+  CComplexPt g;
+  const int parts = 1 + static_cast<int>(rng() % 5);
+  for (int p = 0; p < parts; ++p) {
+    CVArray<_VPoint, _VPoint> part;
+    const int n = rng() % 8 == 0 ? 0 : static_cast<int>(rng() % 60);
+    uint32_t x = rng(), y = rng();
+    for (int i = 0; i < n; ++i) {
+      const bool jump = rng() % 16 == 0;
+      x += jump ? rng() : static_cast<uint32_t>(static_cast<int32_t>(rng() % 20001) - 10000);
+      y += jump ? rng() : static_cast<uint32_t>(static_cast<int32_t>(rng() % 16777215) - 8388607);
+      part.Add(_VPoint{static_cast<int32_t>(x), static_cast<int32_t>(y)});
+    }
+    g.AddPart(&part);
+  }
+  g.SetType(2 + static_cast<int>(rng() % 2));
+  g.SetMBR(tagMBR{static_cast<int32_t>(rng()), -1, 2, static_cast<int32_t>(rng())});
+  CVString s;
+  EXPECT_GT(g.ComplexPtToJson(&s), 0);
+  return Ascii(s);
+}
+
+// A few random edits: a byte replaced (often by one of the codec's own
+// characters), removed or inserted, or the text cut short.
+std::string Mutate(std::string s, std::mt19937& rng) {
+  const std::string special = "=;|.-*AgK/+\x80\xff ";
+  const int edits = 1 + static_cast<int>(rng() % 3);
+  for (int e = 0; e < edits && !s.empty(); ++e) {
+    const size_t at = rng() % s.size();
+    const char c = rng() % 2 == 0 ? special[rng() % special.size()] : static_cast<char>(1 + rng() % 255);
+    switch (rng() % 4) {
+      case 0: s[at] = c; break;
+      case 1: s.erase(at, 1); break;
+      case 2: s.insert(s.begin() + static_cast<std::ptrdiff_t>(at), c); break;
+      default: s.resize(at); break;
+    }
+  }
+  return s;
+}
+
+TEST(GeoCodecTest, DecodingMatchesThePreviousDecoder) {
+  std::mt19937 rng(20261220);
+  for (int round = 0; round < 3000; ++round) {
+    const std::string valid = RandomGeometryString(rng);
+    const std::string text = round % 4 == 0 ? valid : Mutate(valid, rng);
+    SCOPED_TRACE(testing::Message() << "round " << round << ": " << text);
+    CComplexPt ours, previous;
+    if (round % 8 == 1) {  // both start from a geometry read before
+      ours.JsonToComplexPt(ExactText(valid).get());
+      PreviousJsonToComplexPt(previous, ExactText(valid).get());
+    }
+    ASSERT_EQ(ours.JsonToComplexPt(ExactText(text).get()), PreviousJsonToComplexPt(previous, ExactText(text).get()));
+    ASSERT_EQ(StateOf(ours), StateOf(previous));
+    // The body alone, read as every type.
+    const size_t bar = text.rfind('|');
+    const std::string body = bar == std::string::npos ? text : text.substr(bar + 1);
+    for (int type = 0; type <= 4; ++type) {
+      CComplexPt a, b;
+      a.SetType(type);
+      b.SetType(type);
+      ASSERT_EQ(decode_geo_diff(ExactText(body).get(), &a), PreviousDecodeGeoDiff(ExactText(body).get(), &b)) << type;
+      ASSERT_EQ(StateOf(a), StateOf(b)) << type;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace _mirvo_vi
