@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "vi/vos/vbase/VCMMapInternal.h"
+#include "vi/vos/vbase/VCpuFeatures.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #define TESSEL_CMMAP_SSSE3 1
@@ -211,14 +212,6 @@ __attribute__((target("ssse3"))) int Utf8ToWideSsse3Impl(const unsigned char* sr
   }
   return out;
 }
-
-bool CpuHasSsse3() {
-#if defined(__SSSE3__)
-  return true;
-#else
-  return __builtin_cpu_supports("ssse3");
-#endif
-}
 #endif
 
 }  // namespace
@@ -234,7 +227,7 @@ int Utf8ToWideScalar(const unsigned char* src, int srcBytes, unsigned short* dst
 
 bool Utf8ToWideSimdAvailable() {
 #if TESSEL_CMMAP_SSSE3
-  static const bool available = CpuHasSsse3();
+  static const bool available = cpu::HasSsse3();
   return available;
 #else
   return false;

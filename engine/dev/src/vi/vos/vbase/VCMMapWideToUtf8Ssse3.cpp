@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "vi/vos/vbase/VCMMapInternal.h"
+#include "vi/vos/vbase/VCpuFeatures.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #include <tmmintrin.h>
@@ -45,18 +46,10 @@ constexpr PackTable MakePackTable() {
 
 constexpr PackTable kPack = MakePackTable();
 
-bool CpuHasSsse3() {
-#if defined(__SSSE3__)
-  return true;
-#else
-  return __builtin_cpu_supports("ssse3");
-#endif
-}
-
 }  // namespace
 
 bool WideToUtf8Ssse3Available() {
-  static const bool available = CpuHasSsse3();
+  static const bool available = cpu::HasSsse3();
   return available;
 }
 

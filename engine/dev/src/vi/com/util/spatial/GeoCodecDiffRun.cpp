@@ -2,6 +2,7 @@
 // reader that defines the result and an SSSE3 one that reads 16 characters
 // (two tokens) per step with the same points. Thread-safe (constant tables).
 #include "vi/com/util/spatial/GeoCodecInternal.h"
+#include "vi/vos/vbase/VCpuFeatures.h"
 
 #if defined(__i386__) || defined(__x86_64__)
 #define TESSEL_GEOCODEC_SSSE3 1
@@ -98,14 +99,6 @@ __attribute__((target("ssse3"))) size_t DecodeDiffRunSsse3Impl(const unsigned ch
   *y = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(point, 4)));
   return k + DecodeDiffRunScalar(text + 8 * k, tokens - k, out + k, x, y);
 }
-
-bool CpuHasSsse3() {
-#if defined(__SSSE3__)
-  return true;
-#else
-  return __builtin_cpu_supports("ssse3");
-#endif
-}
 #endif
 
 }  // namespace
@@ -131,7 +124,7 @@ size_t DecodeDiffRunScalar(const unsigned char* text, size_t tokens, _VPoint* ou
 
 bool DiffRunSsse3Available() {
 #if TESSEL_GEOCODEC_SSSE3
-  static const bool available = CpuHasSsse3();
+  static const bool available = cpu::HasSsse3();
   return available;
 #else
   return false;
