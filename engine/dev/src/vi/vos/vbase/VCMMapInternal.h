@@ -98,6 +98,18 @@ bool Lookup(const Table& table, unsigned short key, unsigned short* value);
 bool LookupNear(const Table& table, unsigned short key, int guess, int* found,
                 unsigned short* value);
 
+// Code page 936 bytes src[0, srcBytes) to at most dstUnits 16-bit units
+// through g_multiToWide (dst null: only counted, an upper bound). Stops at a
+// 0 byte or a lead byte whose trail lies past srcBytes; 0x80 is the euro
+// sign, 0xFF and unmapped pairs give nothing. Returns the units produced.
+int Cp936ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits);
+
+// 16-bit units src[0, srcUnits) to code page 936 bytes through
+// g_wideToMulti, at most dstBytes (dst null: only counted). Stops at a 0 unit
+// or where the next character does not fit; unmapped characters are dropped.
+// Returns the bytes produced.
+int WideToCp936(const unsigned short* src, int srcUnits, unsigned char* dst, int dstBytes);
+
 // UTF-8 bytes src[0, srcBytes) to at most dstUnits 16-bit units (dst null:
 // only counted, no limit). Stops at a 0 byte or a truncated sequence; a
 // stray continuation byte is its own unit, a sequence of four to six bytes
