@@ -230,8 +230,7 @@ int CVCMMap::GlobalInit() {
 }
 
 void CVCMMap::GlobalUnInit() {
-  cmmap::Free(&cmmap::g_multiToWide);
-  cmmap::Free(&cmmap::g_wideToMulti);
+  cmmap::FreeTables();
 }
 
 int CVCMMap::WideCharToMultiByte(unsigned codePage, const unsigned short* src, int srcUnits,

@@ -135,10 +135,21 @@ bool LookupNear(const Table& table, unsigned short key, int guess, int* found,
 }
 
 void FillTables(AllocFn alloc) {
-  Unpack(kMultiToWideBlob, kMultiToWideBlobSize, kMagicMultiToWide, 745, 774, alloc,
-         &g_multiToWide);
-  Unpack(kWideToMultiBlob, kWideToMultiBlobSize, kMagicWideToMulti, 821, 850, alloc,
-         &g_wideToMulti);
+  g_direct.multiToWideFilled =
+      Unpack(kMultiToWideBlob, kMultiToWideBlobSize, kMagicMultiToWide, 745, 774, alloc,
+             &g_multiToWide) &&
+      FillDirectMultiToWide(g_multiToWide, g_direct.multiToWide);
+  g_direct.wideToMultiFilled =
+      Unpack(kWideToMultiBlob, kWideToMultiBlobSize, kMagicWideToMulti, 821, 850, alloc,
+             &g_wideToMulti) &&
+      FillDirectWideToMulti(g_wideToMulti, g_direct.wideToMulti);
+}
+
+void FreeTables() {
+  g_direct.multiToWideFilled = false;
+  g_direct.wideToMultiFilled = false;
+  Free(&g_multiToWide);
+  Free(&g_wideToMulti);
 }
 
 namespace {
@@ -148,6 +159,9 @@ constexpr unsigned short kNoMapping = 0xFFFF;
 }  // namespace
 
 int Cp936ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits) {
+  if (dst != nullptr && g_direct.multiToWideFilled) {
+    return Cp936ToWideDirect(src, srcBytes, dst, dstUnits, true);
+  }
   const cmmap::Table& table = cmmap::g_multiToWide;
   int i = 0;
   int out = 0;
@@ -227,6 +241,9 @@ int Cp936ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int
 }
 
 int WideToCp936(const unsigned short* src, int srcUnits, unsigned char* dst, int dstBytes) {
+  if (dst != nullptr && g_direct.wideToMultiFilled) {
+    return WideToCp936Direct(src, srcUnits, dst, dstBytes, true);
+  }
   const cmmap::Table& table = cmmap::g_wideToMulti;
   const cmmap::Range* ranges = table.ranges;
   const bool usable = ranges != nullptr && table.header.rangeCount >= 2;

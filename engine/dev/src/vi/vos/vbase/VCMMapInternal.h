@@ -110,6 +110,44 @@ int Cp936ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int
 // Returns the bytes produced.
 int WideToCp936(const unsigned short* src, int srcUnits, unsigned char* dst, int dstBytes);
 
+// Direct lookups made from the unpacked tables by FillTables, so that a
+// conversion reads one table entry per character instead of searching the
+// ranges. Static storage of 191.5 KiB (63.5 KiB one way, 128 KiB the other),
+// written only by FillTables; its pages are touched (and so resident) once
+// GlobalInit has run. A direction whose table did not unpack, or whose
+// ranges are not sorted and disjoint, keeps its flag false and converts
+// through the ranges.
+struct DirectTables {
+  // Code page 936 -> unit. Index: the byte itself for a byte below 0x81 or
+  // 0xFF; (lead - 0x80) << 8 | trail for a lead byte 0x81-0xFE. 0xFFFF: no
+  // unit (0xFF, pairs outside the table and pairs mapped to 0xFFFF).
+  unsigned short multiToWide[0x7F00];
+  // Unit -> code: units below 0x80 themselves, others lead | trail << 8;
+  // 0: nothing is written (no range, 0xFFFF or a value in 0x80-0xFF).
+  unsigned short wideToMulti[0x10000];
+  bool multiToWideFilled;
+  bool wideToMultiFilled;
+};
+extern DirectTables g_direct;
+
+// Fill one direction of g_direct from its unpacked table (thread-hostile,
+// from FillTables); false, and the direct table unused, when the table has
+// fewer than two ranges, unsorted or overlapping ranges, or (the "WM" table)
+// a value the direct form cannot tell from a single byte.
+bool FillDirectMultiToWide(const Table& table, unsigned short* direct);
+bool FillDirectWideToMulti(const Table& table, unsigned short* direct);
+
+// Empties both unpacked tables (Free) and marks the direct ones unused.
+void FreeTables();
+
+// Cp936ToWide / WideToCp936 with a non-null dst through a filled direct
+// table: the same results. `allowSimd` false keeps to the scalar loops, for
+// comparing both.
+int Cp936ToWideDirect(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits,
+                      bool allowSimd);
+int WideToCp936Direct(const unsigned short* src, int srcUnits, unsigned char* dst, int dstBytes,
+                      bool allowSimd);
+
 // UTF-8 bytes src[0, srcBytes) to at most dstUnits 16-bit units (dst null:
 // only counted, no limit). Stops at a 0 byte or a truncated sequence; a
 // stray continuation byte is its own unit, a sequence of four to six bytes
