@@ -160,7 +160,7 @@ constexpr unsigned short kNoMapping = 0xFFFF;
 
 int Cp936ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits) {
   if (dst != nullptr && g_direct.multiToWideFilled) {
-    return Cp936ToWideDirect(src, srcBytes, dst, dstUnits, true);
+    return Cp936ToWideDirect(src, srcBytes, dst, dstUnits, Cp936Simd::kSsse3);
   }
   const cmmap::Table& table = cmmap::g_multiToWide;
   int i = 0;
@@ -242,7 +242,7 @@ int Cp936ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int
 
 int WideToCp936(const unsigned short* src, int srcUnits, unsigned char* dst, int dstBytes) {
   if (dst != nullptr && g_direct.wideToMultiFilled) {
-    return WideToCp936Direct(src, srcUnits, dst, dstBytes, true);
+    return WideToCp936Direct(src, srcUnits, dst, dstBytes, Cp936Simd::kSsse3);
   }
   const cmmap::Table& table = cmmap::g_wideToMulti;
   const cmmap::Range* ranges = table.ranges;

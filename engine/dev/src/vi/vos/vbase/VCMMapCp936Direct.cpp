@@ -127,6 +127,176 @@ __attribute__((target("ssse3"))) int WideToCp936Ssse3Blocks(const unsigned short
 }
 #endif
 
+#if defined(__SSE2__)
+// One block of 32 code page 936 bytes that starts on a character. Which
+// bytes are lead bytes follows from the bytes 0x81-0xFE (L) alone: in a run
+// of L bytes the first is a lead byte, the next its trail, and so on, so the
+// lead bytes are the run's bytes at the parity of its first; the byte after
+// a run (not in L) is the trail of the run's last byte or a character of
+// its own, and the next run starts a character either way.
+struct ByteBlock {
+  __m128i b0, b1;    // the bytes
+  __m128i l0, l1;    // all-ones at the bytes 0x81-0xFE
+  uint32_t leads;    // bit k: byte k is a lead byte (at 31: its trail is byte 32)
+  uint32_t starts;   // bit k: a character starts at byte k, up to a 0 byte
+  uint32_t zeroStarts;  // the 0 bytes where a character starts
+
+  // True (and nothing else set) when all 32 bytes are ASCII other than 0.
+  __attribute__((always_inline)) bool Scan(const unsigned char* p) {
+    const __m128i zero = _mm_setzero_si128();
+    b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(b0)) |
+                          static_cast<uint32_t>(_mm_movemask_epi8(b1)) << 16;
+    const uint32_t zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, zero))) |
+                           static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b1, zero)))
+                               << 16;
+    if ((high | zeros) == 0) return true;
+    // 0x81-0xFE: above 0x80 as signed bytes after the bias, and not 0xFF.
+    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i ff = _mm_set1_epi8(static_cast<char>(0xFF));
+    l0 = _mm_andnot_si128(_mm_cmpeq_epi8(b0, ff), _mm_cmpgt_epi8(_mm_xor_si128(b0, bias), zero));
+    l1 = _mm_andnot_si128(_mm_cmpeq_epi8(b1, ff), _mm_cmpgt_epi8(_mm_xor_si128(b1, bias), zero));
+    const uint32_t inL = static_cast<uint32_t>(_mm_movemask_epi8(l0)) |
+                         static_cast<uint32_t>(_mm_movemask_epi8(l1)) << 16;
+    const uint32_t runStarts = inL & ~(inL << 1);
+    // Adding a run's first bit clears the run: what it clears are the runs
+    // that start at an even position.
+    const uint32_t evenRuns = inL & ~(inL + (runStarts & 0x55555555u));
+    leads = (evenRuns & 0x55555555u) | (inL & ~evenRuns & 0xAAAAAAAAu);
+    starts = ~(leads << 1);
+    zeroStarts = zeros & starts;
+    if (zeroStarts != 0) starts &= (zeroStarts & (0u - zeroStarts)) - 1;  // up to the 0
+    return false;
+  }
+
+  // The 32 ASCII bytes of a block that Scan found so, as units.
+  __attribute__((always_inline)) void StoreAscii(unsigned short* d) const {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i* v = reinterpret_cast<__m128i*>(d);
+    _mm_storeu_si128(v, _mm_unpacklo_epi8(b0, zero));
+    _mm_storeu_si128(v + 1, _mm_unpackhi_epi8(b0, zero));
+    _mm_storeu_si128(v + 2, _mm_unpacklo_epi8(b1, zero));
+    _mm_storeu_si128(v + 3, _mm_unpackhi_epi8(b1, zero));
+  }
+
+  // The direct table index of every byte, as if a character started there
+  // (reads byte 32 for a lead byte at 31).
+  __attribute__((always_inline)) void Index(const unsigned char* p, unsigned short* index) const {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i n0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
+    const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 17));
+    const __m128i bytes[2] = {b0, b1};
+    const __m128i nexts[2] = {n0, n1};
+    const __m128i leadMasks[2] = {l0, l1};
+    for (int h = 0; h < 2; ++h) {
+      const __m128i pairLo = _mm_xor_si128(_mm_unpacklo_epi8(nexts[h], bytes[h]), flip);
+      const __m128i pairHi = _mm_xor_si128(_mm_unpackhi_epi8(nexts[h], bytes[h]), flip);
+      const __m128i mLo = _mm_unpacklo_epi8(leadMasks[h], leadMasks[h]);
+      const __m128i mHi = _mm_unpackhi_epi8(leadMasks[h], leadMasks[h]);
+      const __m128i oneLo = _mm_unpacklo_epi8(bytes[h], zero);
+      const __m128i oneHi = _mm_unpackhi_epi8(bytes[h], zero);
+      _mm_store_si128(reinterpret_cast<__m128i*>(index + 16 * h),
+                      _mm_or_si128(_mm_and_si128(mLo, pairLo), _mm_andnot_si128(mLo, oneLo)));
+      _mm_store_si128(reinterpret_cast<__m128i*>(index + 16 * h + 8),
+                      _mm_or_si128(_mm_and_si128(mHi, pairHi), _mm_andnot_si128(mHi, oneHi)));
+    }
+  }
+};
+#endif
+
+#if defined(__i386__) || defined(__x86_64__)
+// Keyed by which of eight 16-bit lanes to keep: the byte shuffle that packs
+// them one after the other, and how many they are.
+struct LaneTable {
+  alignas(16) unsigned char shuffle[256][16];
+  unsigned char lanes[256];
+};
+
+constexpr LaneTable MakeLaneTable() {
+  LaneTable t{};
+  for (int key = 0; key < 256; ++key) {
+    int pos = 0;
+    for (int k = 0; k < 8; ++k) {
+      if ((key >> k & 1) == 0) continue;
+      t.shuffle[key][pos++] = static_cast<unsigned char>(2 * k);
+      t.shuffle[key][pos++] = static_cast<unsigned char>(2 * k + 1);
+    }
+    t.lanes[key] = static_cast<unsigned char>(pos / 2);
+    for (int p = pos; p < 16; ++p) t.shuffle[key][p] = 0x80;
+  }
+  return t;
+}
+
+constexpr LaneTable kLanes = MakeLaneTable();
+
+// Blocks of 32 bytes (src[0, srcBytes)) while none has a 0 byte or a
+// character without a unit where one starts, and 32 units of room remain;
+// `out` (at least 8) units are already in dst. Each group of eight bytes
+// gives its units (looked up for all eight, the starts kept by one shuffle)
+// as the last units of a 16-byte store that ends where they end, its front
+// rewriting units already out with their own values: nothing is written
+// past the units produced. Returns the new `out`, *used the bytes taken.
+__attribute__((target("ssse3"))) int Cp936ToWideSsse3Blocks(const unsigned char* src,
+                                                             int srcBytes, unsigned short* dst,
+                                                             int out, int dstUnits, int* used) {
+  const unsigned short* t = g_direct.multiToWide;
+  const __m128i none = _mm_set1_epi16(static_cast<short>(kNoUnit));
+  __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + out - 8));
+  alignas(16) unsigned short index[32];
+  int i = 0;
+  while (srcBytes - i >= 33 && dstUnits - out >= 32) {
+    ByteBlock block;
+    if (block.Scan(src + i)) {
+      block.StoreAscii(dst + out);
+      tail = _mm_unpackhi_epi8(block.b1, _mm_setzero_si128());
+      out += 32;
+      i += 32;
+      continue;
+    }
+    if (block.zeroStarts != 0) break;
+    block.Index(src + i, index);
+    __m128i units[4];
+    for (int g = 0; g < 4; ++g) {
+      const unsigned short* x = index + 8 * g;
+      __m128i u = _mm_cvtsi32_si128(t[x[0]]);
+      u = _mm_insert_epi16(u, t[x[1]], 1);
+      u = _mm_insert_epi16(u, t[x[2]], 2);
+      u = _mm_insert_epi16(u, t[x[3]], 3);
+      u = _mm_insert_epi16(u, t[x[4]], 4);
+      u = _mm_insert_epi16(u, t[x[5]], 5);
+      u = _mm_insert_epi16(u, t[x[6]], 6);
+      u = _mm_insert_epi16(u, t[x[7]], 7);
+      units[g] = u;
+    }
+    const uint32_t noUnit =
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(
+            _mm_cmpeq_epi16(units[0], none), _mm_cmpeq_epi16(units[1], none)))) |
+        static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(
+            _mm_cmpeq_epi16(units[2], none), _mm_cmpeq_epi16(units[3], none))))
+            << 16;
+    if ((noUnit & block.starts) != 0) break;  // dropped: the SSE2 block
+    for (int g = 0; g < 4; ++g) {
+      const unsigned int keep = block.starts >> (8 * g) & 0xFF;
+      const int n = kLanes.lanes[keep];
+      const __m128i packed = _mm_shuffle_epi8(
+          units[g], _mm_load_si128(reinterpret_cast<const __m128i*>(kLanes.shuffle[keep])));
+      tail = _mm_or_si128(
+          _mm_shuffle_epi8(tail,
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.keepOld[2 * n]))),
+          _mm_shuffle_epi8(packed,
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.placeNew[2 * n]))));
+      out += n;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + out - 8), tail);
+    }
+    i += 32 + static_cast<int>(block.leads >> 31);
+  }
+  *used = i;
+  return out;
+}
+#endif
+
 }  // namespace
 
 bool FillDirectMultiToWide(const Table& table, unsigned short* direct) {
@@ -166,87 +336,48 @@ bool FillDirectWideToMulti(const Table& table, unsigned short* direct) {
 }
 
 int Cp936ToWideDirect(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits,
-                      bool allowSimd) {
+                      Cp936Simd simd) {
   const unsigned short* t = g_direct.multiToWide;
   int i = 0;
   int out = 0;
 #if defined(__SSE2__)
-  if (allowSimd) {
-    // Blocks of 32 bytes that start on a character: which bytes are lead
-    // bytes follows from the bytes 0x81-0xFE (L) alone. In a run of L
-    // bytes the first is a lead byte, the next its trail, and so on: the
-    // lead bytes are the run's bytes at the parity of its first. A byte
-    // after a run (not in L) is either the trail of the run's last byte or
-    // a character of its own, and a run starts a character either way.
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i bias = _mm_set1_epi8(static_cast<char>(0x80));
-    const __m128i ff = _mm_set1_epi8(static_cast<char>(0xFF));
-    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+  if (simd != Cp936Simd::kScalar) {
+#if defined(__i386__) || defined(__x86_64__)
+    const bool ssse3 = simd == Cp936Simd::kSsse3 && Ssse3Available();
+#else
+    const bool ssse3 = false;
+#endif
     alignas(16) unsigned short index[32];
-    while (srcBytes - i >= 33 && dstUnits - out >= 32) {
-      const unsigned char* p = src + i;
-      const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-      const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
-      const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(b0)) |
-                            static_cast<uint32_t>(_mm_movemask_epi8(b1)) << 16;
-      const uint32_t zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, zero))) |
-                             static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b1, zero)))
-                                 << 16;
-      if ((high | zeros) == 0) {
-        // 32 ASCII bytes: their own units.
-        __m128i* d = reinterpret_cast<__m128i*>(dst + out);
-        _mm_storeu_si128(d, _mm_unpacklo_epi8(b0, zero));
-        _mm_storeu_si128(d + 1, _mm_unpackhi_epi8(b0, zero));
-        _mm_storeu_si128(d + 2, _mm_unpacklo_epi8(b1, zero));
-        _mm_storeu_si128(d + 3, _mm_unpackhi_epi8(b1, zero));
+    for (;;) {
+#if defined(__i386__) || defined(__x86_64__)
+      if (ssse3 && out >= 8) {
+        int used = 0;
+        out = Cp936ToWideSsse3Blocks(src + i, srcBytes - i, dst, out, dstUnits, &used);
+        i += used;
+      }
+#endif
+      if (srcBytes - i < 33 || dstUnits - out < 32) break;
+      // One block with SSE2 (with SSSE3: the block that it left).
+      ByteBlock block;
+      if (block.Scan(src + i)) {
+        block.StoreAscii(dst + out);
         out += 32;
         i += 32;
         continue;
       }
-      // 0x81-0xFE: above 0x80 as signed bytes after the bias, and not 0xFF.
-      const __m128i l0 =
-          _mm_andnot_si128(_mm_cmpeq_epi8(b0, ff), _mm_cmpgt_epi8(_mm_xor_si128(b0, bias), zero));
-      const __m128i l1 =
-          _mm_andnot_si128(_mm_cmpeq_epi8(b1, ff), _mm_cmpgt_epi8(_mm_xor_si128(b1, bias), zero));
-      const uint32_t inL = static_cast<uint32_t>(_mm_movemask_epi8(l0)) |
-                           static_cast<uint32_t>(_mm_movemask_epi8(l1)) << 16;
-      const uint32_t runStarts = inL & ~(inL << 1);
-      // Adding a run's first bit clears the run: what it clears are the
-      // runs that start at an even position.
-      const uint32_t evenRuns = inL & ~(inL + (runStarts & 0x55555555u));
-      const uint32_t leads = (evenRuns & 0x55555555u) | (inL & ~evenRuns & 0xAAAAAAAAu);
-      uint32_t starts = ~(leads << 1);
-      const uint32_t zeroStarts = zeros & starts;
-      if (zeroStarts != 0) starts &= (zeroStarts & (0u - zeroStarts)) - 1;  // up to the 0
-      // The table index of every byte, as if a character started there.
-      const __m128i n0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-      const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 17));
-      const __m128i bytes[2] = {b0, b1};
-      const __m128i nexts[2] = {n0, n1};
-      const __m128i leadMasks[2] = {l0, l1};
-      for (int h = 0; h < 2; ++h) {
-        const __m128i pairLo = _mm_xor_si128(_mm_unpacklo_epi8(nexts[h], bytes[h]), flip);
-        const __m128i pairHi = _mm_xor_si128(_mm_unpackhi_epi8(nexts[h], bytes[h]), flip);
-        const __m128i mLo = _mm_unpacklo_epi8(leadMasks[h], leadMasks[h]);
-        const __m128i mHi = _mm_unpackhi_epi8(leadMasks[h], leadMasks[h]);
-        const __m128i oneLo = _mm_unpacklo_epi8(bytes[h], zero);
-        const __m128i oneHi = _mm_unpackhi_epi8(bytes[h], zero);
-        _mm_store_si128(reinterpret_cast<__m128i*>(index + 16 * h),
-                        _mm_or_si128(_mm_and_si128(mLo, pairLo), _mm_andnot_si128(mLo, oneLo)));
-        _mm_store_si128(reinterpret_cast<__m128i*>(index + 16 * h + 8),
-                        _mm_or_si128(_mm_and_si128(mHi, pairHi), _mm_andnot_si128(mHi, oneHi)));
-      }
+      block.Index(src + i, index);
+      uint32_t starts = block.starts;
       while (starts != 0) {
         const unsigned short unit = t[index[__builtin_ctz(starts)]];
         if (unit != kNoUnit) dst[out++] = unit;
         starts &= starts - 1;
       }
-      if (zeroStarts != 0) return out;
-      i += 32 + static_cast<int>(leads >> 31);  // a lead byte at 31 takes byte 32
+      if (block.zeroStarts != 0) return out;
+      i += 32 + static_cast<int>(block.leads >> 31);  // a lead byte at 31 takes byte 32
     }
   }
 #else
-  (void)allowSimd;
+  (void)simd;
 #endif
   while (srcBytes - i >= 2 && out < dstUnits) {
     const unsigned int b = src[i];
@@ -266,12 +397,12 @@ int Cp936ToWideDirect(const unsigned char* src, int srcBytes, unsigned short* ds
 }
 
 int WideToCp936Direct(const unsigned short* src, int srcUnits, unsigned char* dst, int dstBytes,
-                      bool allowSimd) {
+                      Cp936Simd simd) {
   const unsigned short* t = g_direct.wideToMulti;
 #if defined(__i386__) || defined(__x86_64__)
-  const bool blocks = allowSimd && Ssse3Available();
+  const bool blocks = simd == Cp936Simd::kSsse3 && Ssse3Available();
 #else
-  (void)allowSimd;
+  (void)simd;
   const bool blocks = false;
 #endif
   int i = 0;

@@ -140,13 +140,18 @@ bool FillDirectWideToMulti(const Table& table, unsigned short* direct);
 // Empties both unpacked tables (Free) and marks the direct ones unused.
 void FreeTables();
 
+// The loops a direct conversion may use: the scalar ones only, SSE2 blocks
+// too (bytes to units; units to bytes have none), or also the SSSE3 blocks
+// where the processor has SSSE3. The results are the same; the tests run
+// each.
+enum class Cp936Simd { kScalar, kSse2, kSsse3 };
+
 // Cp936ToWide / WideToCp936 with a non-null dst through a filled direct
-// table: the same results. `allowSimd` false keeps to the scalar loops, for
-// comparing both.
+// table: the same results.
 int Cp936ToWideDirect(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits,
-                      bool allowSimd);
+                      Cp936Simd simd);
 int WideToCp936Direct(const unsigned short* src, int srcUnits, unsigned char* dst, int dstBytes,
-                      bool allowSimd);
+                      Cp936Simd simd);
 
 // UTF-8 bytes src[0, srcBytes) to at most dstUnits 16-bit units (dst null:
 // only counted, no limit). Stops at a 0 byte or a truncated sequence; a

@@ -147,9 +147,14 @@ int ReferenceWideToCp936(const unsigned short* src, int srcUnits, unsigned char*
 constexpr unsigned char kFillByte = 0xA5;
 constexpr unsigned short kFillUnit = 0xA5A5;
 
-// The three ways to convert: the reference, the direct tables' scalar loops
-// and the direct tables with their blocks.
-enum class Way { kReference, kScalar, kBlocks };
+// The ways to convert: the reference, and the direct tables with their
+// scalar loops only, with the SSE2 blocks, with all blocks.
+enum class Way { kReference, kScalar, kSse2, kBlocks };
+
+cmmap::Cp936Simd SimdOf(Way way) {
+  return way == Way::kScalar ? cmmap::Cp936Simd::kScalar
+                             : way == Way::kSse2 ? cmmap::Cp936Simd::kSse2 : cmmap::Cp936Simd::kSsse3;
+}
 
 struct WideResult {
   int n;
@@ -171,7 +176,7 @@ WideResult ToWide(Way way, const Bytes& src, int room) {
     r.n = ReferenceCp936ToWide(s, static_cast<int>(in.size()), r.dst.data(), room);
   } else {
     r.n = cmmap::Cp936ToWideDirect(s, static_cast<int>(in.size()), r.dst.data(), room,
-                                   way == Way::kBlocks);
+                                   SimdOf(way));
   }
   return r;
 }
@@ -183,7 +188,7 @@ MultiResult ToMulti(Way way, const Units& src, int room) {
     r.n = ReferenceWideToCp936(in.data(), static_cast<int>(in.size()), r.dst.data(), room);
   } else {
     r.n = cmmap::WideToCp936Direct(in.data(), static_cast<int>(in.size()), r.dst.data(), room,
-                                   way == Way::kBlocks);
+                                   SimdOf(way));
   }
   return r;
 }
@@ -287,8 +292,9 @@ TEST_F(Cp936DirectTest, EveryPairAloneAndAfterText) {
       const int n = static_cast<int>(src->size());
       for (int room : {n + 1, n - 1}) {
         const WideResult expected = ToWide(Way::kReference, *src, room);
-        ASSERT_EQ(ToWide(Way::kScalar, *src, room), expected) << std::hex << code;
-        ASSERT_EQ(ToWide(Way::kBlocks, *src, room), expected) << std::hex << code;
+        for (Way way : {Way::kScalar, Way::kSse2, Way::kBlocks}) {
+          ASSERT_EQ(ToWide(way, *src, room), expected) << std::hex << code;
+        }
       }
     }
   }
@@ -309,8 +315,9 @@ TEST_F(Cp936DirectTest, RandomBytesCutAtEveryLength) {
         SCOPED_TRACE(cut);
         SCOPED_TRACE(room);
         const WideResult expected = ToWide(Way::kReference, src, room);
-        ASSERT_EQ(ToWide(Way::kScalar, src, room), expected);
-        ASSERT_EQ(ToWide(Way::kBlocks, src, room), expected);
+        for (Way way : {Way::kScalar, Way::kSse2, Way::kBlocks}) {
+          ASSERT_EQ(ToWide(way, src, room), expected);
+        }
       }
     }
   }
