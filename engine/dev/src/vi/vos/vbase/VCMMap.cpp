@@ -281,8 +281,10 @@ int CVCMMap::Utf8ToUnicode(char* src, unsigned int bytes, unsigned short* dst,
   const int limit = dstUnits - 1 > static_cast<unsigned int>(INT_MAX)
                         ? INT_MAX
                         : static_cast<int>(dstUnits - 1);
+  // The units past the text are cleared below, so the conversion may use
+  // them as scratch.
   const int written = limit > 0 ? cmmap::Utf8ToWide(reinterpret_cast<const unsigned char*>(src),
-                                             srcBytes, dst, limit)
+                                             srcBytes, dst, limit, false)
                                 : 0;
   std::memset(dst + written, 0, (static_cast<size_t>(dstUnits) - written) * sizeof(unsigned short));
   return written;

@@ -160,10 +160,15 @@ int WideToCp936Direct(const unsigned short* src, int srcUnits, unsigned char* ds
 // Utf8ToWideScalar defines the result; Utf8ToWideSimd gives the same units
 // with SSSE3 when the processor has it (Utf8ToWideSimdAvailable), else
 // falls back to the scalar one; Utf8ToWide is the one the converter uses.
+// With `tailUntouched` false the SIMD path may also write anything into
+// dst[result, dstUnits), for a caller that clears those units afterwards;
+// true leaves them as they were, as the scalar path does.
 int Utf8ToWideScalar(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits);
-int Utf8ToWideSimd(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits);
+int Utf8ToWideSimd(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits,
+                   bool tailUntouched = true);
 bool Utf8ToWideSimdAvailable();
-int Utf8ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits);
+int Utf8ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits,
+               bool tailUntouched = true);
 
 #if defined(__i386__) || defined(__x86_64__)
 // UTF-8 of src[0, srcUnits) in whole blocks of eight units, while no unit

@@ -1,7 +1,7 @@
 // UTF-8 -> 16-bit units for CVCMMap (code pages 65001 and the Utf8To*
 // calls): the scalar decoder, which defines the result, and an SSSE3 one
-// that gives the same units four sequences at a time. Pure functions of
-// their arguments: thread-safe.
+// that gives the same units sixteen bytes at a time. Pure functions of
+// their arguments (and of dst): thread-safe.
 #include <climits>
 #include <cstdint>
 #include <cstring>
@@ -70,144 +70,138 @@ inline bool DecodeOne(const unsigned char* src, int srcBytes, int& pos, unsigned
 }
 
 #if TESSEL_CMMAP_SSSE3
-// The four sequences that start a 16-byte block, known from which of its
-// bytes 1-12 start a sequence (bit k-1 of the key for byte k; byte 0 always
-// starts one). Four sequences of one to three bytes always end within the
-// first 12 bytes. `lengths` is the base-4 code of the four lengths
-// (l0 + 4 l1 + 16 l2 + 64 l3), 0 when the key is not four such sequences.
-struct StepTable {
-  unsigned char lengths[4096];
-  unsigned char bytes[4096];
-  // Per length code: the byte shuffle that puts sequence k's last byte in
-  // byte 0 of 32-bit lane k, the one before it in byte 1 and the one
-  // before that in byte 2 (zero where the sequence is shorter).
+// Per 8-bit mask of the 16-bit lanes that hold a unit: the byte shuffle that
+// moves those lanes, in order, to the front, and how many there are.
+struct PackTable {
   alignas(16) unsigned char shuffle[256][16];
+  unsigned char count[256];
+  // Per count 0-8: all-ones in the first `count` 16-bit lanes.
+  alignas(16) unsigned char keep[9][16];
 };
 
-constexpr StepTable MakeStepTable() {
-  StepTable t{};
-  for (int key = 0; key < 4096; ++key) {
-    const int starts = 1 | key << 1;  // bit k: byte k starts a sequence
-    int pos = 0, code = 0, shift = 1;
-    bool ok = true;
-    for (int s = 0; s < 4 && ok; ++s) {
-      int next = pos + 1;
-      while (next <= 12 && !(starts >> next & 1)) ++next;
-      const int len = next - pos;
-      if (next > 12 || len > 3) {
-        ok = false;
-        break;
+constexpr PackTable MakePackTable() {
+  PackTable t{};
+  for (int key = 0; key < 256; ++key) {
+    int n = 0;
+    for (int lane = 0; lane < 8; ++lane) {
+      if (key >> lane & 1) {
+        t.shuffle[key][2 * n] = static_cast<unsigned char>(2 * lane);
+        t.shuffle[key][2 * n + 1] = static_cast<unsigned char>(2 * lane + 1);
+        ++n;
       }
-      code += len * shift;
-      shift *= 4;
-      pos = next;
     }
-    t.lengths[key] = static_cast<unsigned char>(ok ? code : 0);
-    t.bytes[key] = static_cast<unsigned char>(ok ? pos : 0);
+    for (int b = 2 * n; b < 16; ++b) t.shuffle[key][b] = 0x80;
+    t.count[key] = static_cast<unsigned char>(n);
   }
-  for (int code = 0; code < 256; ++code) {
-    int pos = 0;
-    for (int s = 0; s < 4; ++s) {
-      const int len = code >> (2 * s) & 3;
-      for (int b = 0; b < 4; ++b) {
-        t.shuffle[code][4 * s + b] =
-            static_cast<unsigned char>(b < len ? pos + len - 1 - b : 0x80);
-      }
-      pos += len;
-    }
+  for (int n = 0; n <= 8; ++n) {
+    for (int b = 0; b < 16; ++b) t.keep[n][b] = b < 2 * n ? 0xFF : 0;
   }
   return t;
 }
 
-constexpr StepTable kSteps = MakeStepTable();
+constexpr PackTable kPack = MakePackTable();
 
-// Byte classes of a window of kWindow bytes as bit masks (bit k: byte k).
-#if defined(__x86_64__)
-using WindowMask = uint64_t;
-#else
-using WindowMask = uint32_t;  // 64-bit shifts cost a pair of registers on 32-bit x86
-#endif
-constexpr int kWindow = 8 * static_cast<int>(sizeof(WindowMask));
-
-__attribute__((target("ssse3"))) inline WindowMask Mask16(__m128i m, int at) {
-  return static_cast<WindowMask>(static_cast<unsigned>(_mm_movemask_epi8(m))) << at;
-}
-
+// Blocks of 16 bytes at fixed steps, each giving the units of the
+// sequences that end in it. A block is taken whole when every byte is 1 to
+// 0xEF and the continuation bytes (0x80-0xBF) are exactly those a lead
+// before them (in this block or the last two bytes of the one before)
+// wants: one- to three-byte sequences only. Then a byte ends a sequence
+// when it is no lead (0xC0 and up) and the byte before is no three-byte
+// lead, and the unit ending at byte i is
+//   (b[i] & 0x7F) + (b[i-1] & 0x3F) * 64 [b[i] a continuation]
+//   + (b[i-2] - 0xE0) * 4096 [b[i-2] a three-byte lead],
+// formed for all 16 positions at once; the 16-bit lanes of the ends are
+// then packed to the front of each half. Any other block goes through the
+// scalar decoder, from the first sequence not yet converted to the
+// block's end, and the blocks start again there.
+//
+// `tailUntouched` false: dst[result, dstUnits) may be overwritten (the
+// caller clears it after); true: left as it was, at the cost of a blend.
+template <bool tailUntouched>
 __attribute__((target("ssse3"))) int Utf8ToWideSsse3Impl(const unsigned char* src, int srcBytes,
                                                           unsigned short* dst, int limit) {
-  int pos = 0, out = 0;
   const __m128i zero = _mm_setzero_si128();
+  const __m128i lead_from = _mm_set1_epi8(static_cast<char>(0xBF));   // subs: > 0 from 0xC0
+  const __m128i lead3_from = _mm_set1_epi8(static_cast<char>(0xDF));  // subs: 1 + nibble from 0xE0
   const __m128i below_c0 = _mm_set1_epi8(-64);  // signed: 0x80-0xBF lie below
-  const __m128i from_e0 = _mm_set1_epi8(-33);   // signed: 0xE0-0xFF lie above
-  const __m128i from_f0 = _mm_set1_epi8(-17);   // signed: 0xF0-0xFF lie above
-  const __m128i payload = _mm_set1_epi32(0x000F3F7F);
-  const __m128i weights8 = _mm_set1_epi32(0x00104001);  // bytes 1, 64, 16, 0
-  const __m128i weights16 = _mm_set1_epi32(0x01000001);  // words 1, 256
-  const __m128i pack = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -1, -1, -1, -1, -1, -1, -1, -1);
+  const __m128i ones = _mm_set1_epi8(-1);
+  const __m128i in_range = _mm_set1_epi8(static_cast<char>(0xEE));  // b - 1 <= 0xEE: 1-0xEF
+  const __m128i one = _mm_set1_epi8(1);
+  const __m128i low7 = _mm_set1_epi8(0x7F);
+  const __m128i low6 = _mm_set1_epi8(0x3F);
+  const __m128i weights = _mm_set1_epi16(0x4001);  // bytes 1, 64
+  int pos = 0, out = 0;
   while (pos < srcBytes) {
-    if (srcBytes - pos >= kWindow && limit - out >= kWindow) {
-      // The classes of the whole window first, so that the walk below
-      // carries only the offset from one step to the next.
-      WindowMask high = 0, zeros = 0, cont = 0, ge_e0 = 0, ge_f0 = 0;
-      for (int at = 0; at < kWindow; at += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + pos + at));
-        high |= Mask16(v, at);
-        zeros |= Mask16(_mm_cmpeq_epi8(v, zero), at);
-        cont |= Mask16(_mm_cmplt_epi8(v, below_c0), at);
-        ge_e0 |= Mask16(_mm_cmpgt_epi8(v, from_e0), at);
-        ge_f0 |= Mask16(_mm_cmpgt_epi8(v, from_f0), at);
-      }
-      ge_e0 &= high;
-      ge_f0 &= high;
-      const WindowMask lead2 = high & ~cont & ~ge_e0;
-      const WindowMask lead3 = ge_e0 & ~ge_f0;
-      // A continuation byte (0x80-0xBF) exactly where a lead before it
-      // wants one: one- to three-byte sequences only. Bytes that are not,
-      // or are 0 or lead four bytes or more, stop the walk.
-      const WindowMask mismatch = cont ^ ((lead2 | lead3) << 1 | lead3 << 2);
-      const WindowMask stop = ge_f0 | zeros;
-      const WindowMask starts = ~cont;
-      const WindowMask ascii = high | zeros;  // zero bits: ASCII other than 0
-      // Well-formed text has neither: every step of the window is then
-      // valid and only its end is tested.
-      const bool clean = (mismatch | stop) == 0;
-      int off = 0;
-      for (;;) {
-        if (off + 16 <= kWindow && ((ascii >> off) & 0xFFFF) == 0) {
-          // Sixteen ASCII bytes.
-          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + pos + off));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + out), _mm_unpacklo_epi8(v, zero));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + out + 8), _mm_unpackhi_epi8(v, zero));
-          off += 16;
-          out += 16;
-          continue;
+    if (srcBytes - pos >= 16 && limit - out >= 16) {
+      // `pos` starts a sequence: nothing before it is pending.
+      __m128i prev = zero, prev_lead = zero, prev_lead3 = zero;
+      int p = pos;
+      bool clean = true;
+      do {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + p));
+        const __m128i lead = _mm_subs_epu8(v, lead_from);
+        const __m128i lead3 = _mm_subs_epu8(v, lead3_from);
+        const __m128i cont = _mm_cmplt_epi8(v, below_c0);
+        const __m128i lead_1 = _mm_alignr_epi8(lead, prev_lead, 15);     // of byte i - 1
+        const __m128i lead3_1 = _mm_alignr_epi8(lead3, prev_lead3, 15);  // of byte i - 1
+        const __m128i lead3_2 = _mm_alignr_epi8(lead3, prev_lead3, 14);  // of byte i - 2
+        // All-ones where byte i is a continuation exactly when one is wanted.
+        const __m128i agree = _mm_xor_si128(_mm_cmpeq_epi8(_mm_or_si128(lead_1, lead3_2), zero), cont);
+        const __m128i usable =
+            _mm_cmpeq_epi8(_mm_subs_epu8(_mm_add_epi8(v, ones), in_range), zero);
+        if (_mm_movemask_epi8(_mm_and_si128(agree, usable)) != 0xFFFF) {
+          clean = false;
+          break;
         }
-        // Four sequences: bytes off .. off + 11 consumed at most, the start
-        // of byte off + 12 tells where the fourth ends. The step loads 16
-        // bytes, so all 16 must lie inside the window (which lies inside
-        // the input).
-        if (off + 16 > kWindow) break;
-        if (!clean && (((mismatch >> off) & 0x1FFF) != 0 || ((stop >> off) & 0xFFF) != 0)) break;
-        const unsigned key = static_cast<unsigned>(starts >> (off + 1)) & 0xFFF;
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + pos + off));
-        const __m128i order = _mm_load_si128(
-            reinterpret_cast<const __m128i*>(kSteps.shuffle[kSteps.lengths[key]]));
-        // Lane k holds sequence k's bytes last first; its unit is
-        // (last & 0x7F) + (middle & 0x3F) * 64 + (first & 0x0F) * 4096 (a
-        // continuation byte has bit 6 clear, a two-byte lead bit 5, so the
-        // masks fit every length), summed by two multiply-adds.
-        const __m128i lanes = _mm_and_si128(_mm_shuffle_epi8(v, order), payload);
-        const __m128i units =
-            _mm_madd_epi16(_mm_maddubs_epi16(lanes, weights8), weights16);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(dst + out), _mm_shuffle_epi8(units, pack));
-        off += kSteps.bytes[key];
-        out += 4;
+        const unsigned ends = static_cast<unsigned>(
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(lead, lead3_1), zero)));
+        const __m128i lo = _mm_and_si128(v, low7);
+        const __m128i mid = _mm_and_si128(_mm_and_si128(_mm_alignr_epi8(v, prev, 15), low6), cont);
+        const __m128i top = _mm_slli_epi16(_mm_subs_epu8(lead3_2, one), 4);  // nibble << 4
+        const __m128i units0 = _mm_or_si128(_mm_maddubs_epi16(_mm_unpacklo_epi8(lo, mid), weights),
+                                            _mm_unpacklo_epi8(zero, top));
+        const __m128i units1 = _mm_or_si128(_mm_maddubs_epi16(_mm_unpackhi_epi8(lo, mid), weights),
+                                            _mm_unpackhi_epi8(zero, top));
+        const unsigned key0 = ends & 0xFF, key1 = ends >> 8;
+        const __m128i packed0 = _mm_shuffle_epi8(
+            units0, _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[key0])));
+        const __m128i packed1 = _mm_shuffle_epi8(
+            units1, _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[key1])));
+        const int n0 = kPack.count[key0], n1 = kPack.count[key1];
+        if (tailUntouched) {
+          // Both reads before either store, so each sees the bytes as they were.
+          const __m128i keep0 = _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.keep[n0]));
+          const __m128i keep1 = _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.keep[n1]));
+          const __m128i old0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + out));
+          const __m128i old1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + out + n0));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + out),
+                           _mm_or_si128(_mm_and_si128(keep0, packed0), _mm_andnot_si128(keep0, old0)));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + out + n0),
+                           _mm_or_si128(_mm_and_si128(keep1, packed1), _mm_andnot_si128(keep1, old1)));
+        } else {
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + out), packed0);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + out + n0), packed1);
+        }
+        out += n0 + n1;
+        prev = v;
+        prev_lead = lead;
+        prev_lead3 = lead3;
+        p += 16;
+      } while (srcBytes - p >= 16 && limit - out >= 16);
+      if (p > pos) {
+        // A lead in the last byte, or a three-byte lead in the one before,
+        // starts a sequence that ends past p.
+        pos = src[p - 1] >= 0xC0 ? p - 1 : (src[p - 2] >= 0xE0 ? p - 2 : p);
       }
-      pos += off;
-      if (off > 0) continue;
-    } else if (out >= limit) {
-      break;
+      if (!clean) {
+        const int end = p + 16;
+        while (pos < end && pos < srcBytes) {
+          if (out >= limit || !DecodeOne(src, srcBytes, pos, dst, out)) return out;
+        }
+      }
+      continue;
     }
+    if (out >= limit) break;
     if (!DecodeOne(src, srcBytes, pos, dst, out)) break;
   }
   return out;
@@ -234,17 +228,22 @@ bool Utf8ToWideSimdAvailable() {
 #endif
 }
 
-int Utf8ToWideSimd(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits) {
+int Utf8ToWideSimd(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits,
+                   bool tailUntouched) {
 #if TESSEL_CMMAP_SSSE3
   if (dst != nullptr && Utf8ToWideSimdAvailable()) {
-    return Utf8ToWideSsse3Impl(src, srcBytes, dst, dstUnits);
+    return tailUntouched ? Utf8ToWideSsse3Impl<true>(src, srcBytes, dst, dstUnits)
+                         : Utf8ToWideSsse3Impl<false>(src, srcBytes, dst, dstUnits);
   }
+#else
+  (void)tailUntouched;
 #endif
   return Utf8ToWideScalar(src, srcBytes, dst, dstUnits);
 }
 
-int Utf8ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits) {
-  return Utf8ToWideSimd(src, srcBytes, dst, dstUnits);
+int Utf8ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int dstUnits,
+               bool tailUntouched) {
+  return Utf8ToWideSimd(src, srcBytes, dst, dstUnits, tailUntouched);
 }
 
 }  // namespace cmmap

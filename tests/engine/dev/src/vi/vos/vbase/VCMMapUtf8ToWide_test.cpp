@@ -3,6 +3,7 @@
 // reference), on the same random inputs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <memory>
@@ -133,6 +134,61 @@ TEST(Utf8ToWideTest, SimdAndScalarPathsGiveTheReferenceUnits) {
     EXPECT_EQ(simd, ref);
     EXPECT_EQ(cmmap::Utf8ToWideSimd(text.data(), bytes, nullptr, 0),
               ReferenceUtf8ToWide(text.data(), bytes, nullptr, 0));
+    // Allowed to use the units past the result as scratch: the same result.
+    Units scratch(room + 8, 0xEEEE);
+    EXPECT_EQ(cmmap::Utf8ToWideSimd(exact.get(), bytes, scratch.data(), room, false), n);
+    EXPECT_TRUE(std::equal(ref.begin(), ref.begin() + n, scratch.begin()));
+    EXPECT_TRUE(std::all_of(scratch.begin() + room, scratch.end(),
+                            [](unsigned short u) { return u == 0xEEEE; }));
+  }
+}
+
+// Checks both SIMD modes against the reference on `text`, read from an
+// exact-size heap copy, into exactly `room` units (also exact-size).
+void ExpectReferenceUnits(const Bytes& text, int room) {
+  const int bytes = static_cast<int>(text.size());
+  const std::unique_ptr<unsigned char[]> exact(new unsigned char[bytes + (bytes == 0)]);
+  if (bytes > 0) std::memcpy(exact.get(), text.data(), text.size());
+  Units ref(room + 1, 0xEEEE);
+  const int n = ReferenceUtf8ToWide(text.data(), bytes, ref.data(), room);
+  for (const bool tailUntouched : {true, false}) {
+    SCOPED_TRACE(testing::Message() << "tail untouched " << tailUntouched);
+    const std::unique_ptr<unsigned short[]> out(new unsigned short[room + (room == 0)]);
+    for (int k = 0; k < room; ++k) out[k] = 0xEEEE;
+    ASSERT_EQ(cmmap::Utf8ToWideSimd(exact.get(), bytes, out.get(), room, tailUntouched), n);
+    ASSERT_TRUE(std::equal(ref.begin(), ref.begin() + (tailUntouched ? room : n), out.get()));
+  }
+}
+
+TEST(Utf8ToWideTest, OneBadByteAtEveryPositionOfValidText) {
+  std::mt19937 rng(5);
+  // Every kind of byte that breaks a block: 0, stray and missing
+  // continuations, four- to six-byte and invalid leads.
+  const unsigned char bad[] = {0x00, 0x41, 0x80, 0xBF, 0xC3, 0xE4, 0xEF, 0xF0, 0xF8, 0xFC, 0xFF};
+  for (int round = 0; round < 4; ++round) {
+    const Bytes text = RandomUtf8(rng, 40 + 30 * round, false);
+    for (size_t at = 0; at < text.size(); ++at) {
+      for (const unsigned char b : bad) {
+        Bytes t = text;
+        t[at] = b;
+        SCOPED_TRACE(testing::Message() << "round " << round << " byte " << int{b} << " at " << at);
+        ExpectReferenceUnits(t, static_cast<int>(t.size()) + 1);
+      }
+    }
+  }
+}
+
+TEST(Utf8ToWideTest, EveryLengthAndEveryRoom) {
+  std::mt19937 rng(13);
+  const Bytes text = RandomUtf8(rng, 160, false);
+  // Every prefix, so that every sequence is cut at every byte by the end.
+  for (size_t len = 0; len <= text.size(); ++len) {
+    SCOPED_TRACE(testing::Message() << "length " << len);
+    ExpectReferenceUnits(Bytes(text.begin(), text.begin() + len), static_cast<int>(len) + 1);
+  }
+  for (int room = 0; room <= 120; ++room) {
+    SCOPED_TRACE(testing::Message() << "room " << room);
+    ExpectReferenceUnits(text, room);
   }
 }
 
