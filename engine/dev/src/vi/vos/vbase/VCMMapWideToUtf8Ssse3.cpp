@@ -1,7 +1,8 @@
 // 16-bit units -> UTF-8 for CVCMMap, eight units at a time with SSSE3: the
-// first two bytes of each sequence are formed side by side in 16-bit lanes,
-// the third apart, and one byte shuffle per four units packs them. Used by the converter when the processor
-// has SSSE3; the SSE2 and scalar loops in VCMMap.cpp give the same bytes.
+// candidate bytes of each unit (its low byte, lead, middle and last byte)
+// are formed side by side, and one byte shuffle per four units picks and
+// packs them. Used by the converter when the processor has SSSE3; the SSE2
+// and scalar loops in VCMMap.cpp give the same bytes.
 // Pure function of its arguments: thread-safe.
 #include <cstdint>
 
@@ -15,31 +16,32 @@ namespace _mirvo_vi {
 namespace cmmap {
 namespace {
 
-// Keyed by the two-byte-or-more units (bits 0-3) and the three-byte units
-// (bits 4-7) of four: the shuffle that packs each unit's 1-3 bytes one
-// after the other, and their total. The shuffle reads a register holding
-// the first two bytes of the four units (bytes 2k, 2k + 1) and the third
-// bytes of all eight units of the block (byte 8 + k, or 12 + k for the
-// second four: table half 1).
+// Keyed by which of four units take one byte (bits 0-3) and which at most
+// two (bits 4-7): the shuffle that packs each unit's 1-3 bytes one after
+// the other, and their total. The shuffle reads, for units k = 0-3 of its
+// half, the unit's low byte (byte k, a one-byte unit's only one), the
+// middle byte (4 + k), the lead of a longer sequence (8 + k) and the last
+// byte (12 + k).
 struct PackTable {
-  alignas(16) unsigned char shuffle[2][256][16];
+  alignas(16) unsigned char shuffle[256][16];
   unsigned char bytes[256];
 };
 
 constexpr PackTable MakePackTable() {
   PackTable t{};
-  for (int half = 0; half < 2; ++half) {
-    for (int key = 0; key < 256; ++key) {
-      int pos = 0;
-      for (int k = 0; k < 4; ++k) {
-        const int len = 1 + (key >> k & 1) + (key >> (k + 4) & 1);
-        t.shuffle[half][key][pos++] = static_cast<unsigned char>(2 * k);
-        if (len >= 2) t.shuffle[half][key][pos++] = static_cast<unsigned char>(2 * k + 1);
-        if (len == 3) t.shuffle[half][key][pos++] = static_cast<unsigned char>(8 + 4 * half + k);
+  for (int key = 0; key < 256; ++key) {
+    int pos = 0;
+    for (int k = 0; k < 4; ++k) {
+      if (key >> k & 1) {
+        t.shuffle[key][pos++] = static_cast<unsigned char>(k);
+        continue;
       }
-      t.bytes[key] = static_cast<unsigned char>(pos);
-      for (int p = pos; p < 16; ++p) t.shuffle[half][key][p] = 0x80;
+      t.shuffle[key][pos++] = static_cast<unsigned char>(8 + k);
+      if (!(key >> (k + 4) & 1)) t.shuffle[key][pos++] = static_cast<unsigned char>(4 + k);
+      t.shuffle[key][pos++] = static_cast<unsigned char>(12 + k);
     }
+    t.bytes[key] = static_cast<unsigned char>(pos);
+    for (int p = pos; p < 16; ++p) t.shuffle[key][p] = 0x80;
   }
   return t;
 }
@@ -63,37 +65,41 @@ __attribute__((target("ssse3"))) int WideToUtf8Ssse3Blocks(const unsigned short*
   const __m128i lead3 = _mm_set1_epi16(0xE0);
   const __m128i from80 = _mm_set1_epi16(static_cast<short>(0xFF80));
   const __m128i from800 = _mm_set1_epi16(static_cast<short>(0xF800));
+  // The class bytes of units 0-3 (one byte, at most two) and then those
+  // of units 4-7, so that each half's key is one byte of the bit mask.
+  const __m128i halves = _mm_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15);
   int i = 0, out = 0;
   while (srcUnits - i >= 8 && dstBytes - out >= 32) {
     const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(u, zero)) != 0) break;  // a 0 unit ends it
     // All-ones where a unit takes one byte / at most two bytes.
-    const __m128i n2 = _mm_cmpeq_epi16(_mm_and_si128(u, from80), zero);
-    const __m128i n3 = _mm_cmpeq_epi16(_mm_and_si128(u, from800), zero);
-    const int classes = ~_mm_movemask_epi8(_mm_packs_epi16(n2, n3));  // bits: two+, three
+    const __m128i n1 = _mm_cmpeq_epi16(_mm_and_si128(u, from80), zero);
+    const __m128i n2 = _mm_cmpeq_epi16(_mm_and_si128(u, from800), zero);
+    const unsigned keys =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_shuffle_epi8(_mm_packs_epi16(n1, n2), halves)));
     const __m128i u6 = _mm_srli_epi16(u, 6);
     const __m128i last = _mm_or_si128(_mm_and_si128(u, low6), cont);     // 10xxxxxx
     const __m128i middle = _mm_or_si128(_mm_and_si128(u6, low6), cont);  // 10xxxxxx
     const __m128i two = _mm_or_si128(u6, lead2);                         // 110xxxxx
     const __m128i three = _mm_or_si128(_mm_srli_epi16(u, 12), lead3);    // 1110xxxx
-    // First byte: the unit itself, or the two- or three-byte lead; second:
-    // the last or the middle byte; a three-byte unit's third is `last`.
-    const __m128i lead = _mm_xor_si128(three, _mm_and_si128(_mm_xor_si128(three, two), n3));
-    const __m128i first = _mm_xor_si128(lead, _mm_and_si128(_mm_xor_si128(lead, u), n2));
-    const __m128i second = _mm_xor_si128(middle, _mm_and_si128(_mm_xor_si128(middle, last), n3));
-    const __m128i pairs = _mm_or_si128(first, _mm_slli_epi16(second, 8));
-    const __m128i thirds = _mm_packus_epi16(last, last);
-    const int key0 = (classes & 0xF) | (classes >> 4 & 0xF0);
-    const int key1 = (classes >> 4 & 0xF) | (classes >> 8 & 0xF0);
-    const __m128i lo = _mm_unpacklo_epi64(pairs, thirds);
-    const __m128i hi = _mm_unpackhi_epi64(pairs, thirds);
+    const __m128i lead = _mm_xor_si128(three, _mm_and_si128(_mm_xor_si128(three, two), n2));
+    // Bytes: low bytes of units 0-7 (saturated where not one byte, so
+    // never read), leads 0-7; middles 0-7, lasts 0-7; then per half of
+    // four units the four groups of four.
+    const __m128i low_lead = _mm_packus_epi16(u, lead);
+    const __m128i middle_last = _mm_packus_epi16(middle, last);
+    const __m128i a = _mm_unpacklo_epi32(low_lead, middle_last);  // low 0-3, middle 0-3, 4-7
+    const __m128i b = _mm_unpackhi_epi32(low_lead, middle_last);  // lead 0-3, last 0-3, 4-7
+    const unsigned key0 = keys & 0xFF, key1 = keys >> 8;
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + out),
-                     _mm_shuffle_epi8(lo, _mm_load_si128(reinterpret_cast<const __m128i*>(
-                                              kPack.shuffle[0][key0]))));
+                     _mm_shuffle_epi8(_mm_unpacklo_epi64(a, b),
+                                      _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                          kPack.shuffle[key0]))));
     out += kPack.bytes[key0];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + out),
-                     _mm_shuffle_epi8(hi, _mm_load_si128(reinterpret_cast<const __m128i*>(
-                                              kPack.shuffle[1][key1]))));
+                     _mm_shuffle_epi8(_mm_unpackhi_epi64(a, b),
+                                      _mm_load_si128(reinterpret_cast<const __m128i*>(
+                                          kPack.shuffle[key1]))));
     out += kPack.bytes[key1];
     i += 8;
   }
