@@ -134,17 +134,18 @@ __attribute__((target("ssse3"))) int Utf8ToWideSsse3Impl(const unsigned char* sr
   while (pos < srcBytes) {
     if (srcBytes - pos >= 16 && limit - out >= 16) {
       // `pos` starts a sequence: nothing before it is pending.
-      __m128i prev = zero, prev_lead = zero, prev_lead3 = zero;
+      __m128i prev = zero;
       int p = pos;
       bool clean = true;
       do {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + p));
+        const __m128i v1 = _mm_alignr_epi8(v, prev, 15);  // byte i - 1 in lane i
+        const __m128i v2 = _mm_alignr_epi8(v, prev, 14);  // byte i - 2
         const __m128i lead = _mm_subs_epu8(v, lead_from);
-        const __m128i lead3 = _mm_subs_epu8(v, lead3_from);
+        const __m128i lead_1 = _mm_subs_epu8(v1, lead_from);
+        const __m128i lead3_1 = _mm_subs_epu8(v1, lead3_from);
+        const __m128i lead3_2 = _mm_subs_epu8(v2, lead3_from);
         const __m128i cont = _mm_cmplt_epi8(v, below_c0);
-        const __m128i lead_1 = _mm_alignr_epi8(lead, prev_lead, 15);     // of byte i - 1
-        const __m128i lead3_1 = _mm_alignr_epi8(lead3, prev_lead3, 15);  // of byte i - 1
-        const __m128i lead3_2 = _mm_alignr_epi8(lead3, prev_lead3, 14);  // of byte i - 2
         // All-ones where byte i is a continuation exactly when one is wanted.
         const __m128i agree = _mm_xor_si128(_mm_cmpeq_epi8(_mm_or_si128(lead_1, lead3_2), zero), cont);
         const __m128i usable =
@@ -156,7 +157,7 @@ __attribute__((target("ssse3"))) int Utf8ToWideSsse3Impl(const unsigned char* sr
         const unsigned ends = static_cast<unsigned>(
             _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(lead, lead3_1), zero)));
         const __m128i lo = _mm_and_si128(v, low7);
-        const __m128i mid = _mm_and_si128(_mm_and_si128(_mm_alignr_epi8(v, prev, 15), low6), cont);
+        const __m128i mid = _mm_and_si128(_mm_and_si128(v1, low6), cont);
         const __m128i top = _mm_slli_epi16(_mm_subs_epu8(lead3_2, one), 4);  // nibble << 4
         const __m128i units0 = _mm_or_si128(_mm_maddubs_epi16(_mm_unpacklo_epi8(lo, mid), weights),
                                             _mm_unpacklo_epi8(zero, top));
@@ -184,8 +185,6 @@ __attribute__((target("ssse3"))) int Utf8ToWideSsse3Impl(const unsigned char* sr
         }
         out += n0 + n1;
         prev = v;
-        prev_lead = lead;
-        prev_lead3 = lead3;
         p += 16;
       } while (srcBytes - p >= 16 && limit - out >= 16);
       if (p > pos) {
