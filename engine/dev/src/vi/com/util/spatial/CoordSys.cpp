@@ -23,11 +23,6 @@ constexpr unsigned kRingVertices = 95;
 constexpr double kEdgeMargin = 0.5;     // degrees around each ring edge
 constexpr double kOnLine = 1e-10;
 
-bool outside_bounds(const _VDPoint& p, double min_lng, double max_lng, double min_lat,
-                    double max_lat) {
-  return p.x < min_lng || p.x > max_lng || p.y < min_lat || p.y > max_lat;
-}
-
 }  // namespace
 
 // The outer bounds are each converter's ring (or, for MV-09, box) extent
@@ -44,22 +39,9 @@ const FadeRegion kGcjRegion = {
     region::gcj_ring_lng, region::gcj_ring_lat, kRingVertices,
     40000.0};
 
-namespace {
-
-// is_in_china, for the converters here to call (and inline) directly rather
-// than through the exported symbol.
-inline bool in_boxes(const _VDPoint& p, const double* lng, const double* lat, unsigned count) {
-  for (unsigned i = 0; i + 1 < count; i += 2) {
-    if (lng[i] <= p.x && p.x <= lng[i + 1] && lat[i] <= p.y && p.y <= lat[i + 1]) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool is_in_china(const _VDPoint& p, const double* lng, const double* lat, unsigned count) {
   VI_DCHECK(count < 2 || (lng != nullptr && lat != nullptr));
-  return in_boxes(p, lng, lat, count);
+  return in_boxes(p.x, p.y, lng, lat, count);
 }
 
 bool point_in_ring(const _VDPoint& p, const double* xs, const double* ys, unsigned n) {
@@ -106,31 +88,53 @@ double fade_weight(const _VDPoint& p, const FadeRegion& r) {
   return dmin < width ? (width - dmin) / width : 0.0;
 }
 
-int fade_convert(const _VDPoint& in, _VDPoint* out, const FadeRegion& r, CoordTransform shift) {
+namespace {
+
+// fade_convert with the shift called directly: shift(x, y, out) moves the
+// point (x, y) into `out`. The point is read as two doubles (a copy of the
+// struct goes through integer registers on 32-bit x86, and reading it back
+// as doubles stalls on the store buffer).
+template <class Shift>
+inline int FadeConvert(const _VDPoint& in, _VDPoint* out, const FadeRegion& r, Shift shift) {
   VI_DCHECK(out != nullptr);
-  const _VDPoint p = in;  // `out` may alias `in`
-  if (outside_bounds(p, r.min_lng, r.max_lng, r.min_lat, r.max_lat)) {
-    *out = p;
+  const double x = in.x;  // `out` may alias `in`
+  const double y = in.y;
+  if (x < r.min_lng || x > r.max_lng || y < r.min_lat || y > r.max_lat) {
+    out->x = x;
+    out->y = y;
     return 0;
   }
-  if (in_boxes(p, r.box_lng, r.box_lat, r.box_count)) {
-    shift(p, out);
+  if (in_boxes(x, y, r.box_lng, r.box_lat, r.box_count)) {
+    shift(x, y, out);
     return 0;
   }
+  const _VDPoint p = {x, y};
   const double w = fade_weight(p, r);
   _VDPoint t = {0.0, 0.0};
-  shift(p, &t);
-  out->x = (t.x - p.x) * w + p.x;
-  out->y = (t.y - p.y) * w + p.y;
+  shift(x, y, &t);
+  out->x = (t.x - x) * w + x;
+  out->y = (t.y - y) * w + y;
   return 0;
 }
 
+}  // namespace
+
+int fade_convert(const _VDPoint& in, _VDPoint* out, const FadeRegion& r, CoordTransform shift) {
+  return FadeConvert(in, out, r, [shift](double x, double y, _VDPoint* to) {
+    const _VDPoint p = {x, y};
+    shift(p, to);
+  });
+}
+
 int wgsll_to_gcjll(const _VDPoint& in, _VDPoint* out) {
-  return fade_convert(in, out, kWgsRegion, gcj_shift);
+  return FadeConvert(in, out, kWgsRegion, [](double x, double y, _VDPoint* to) {
+    const _VDPoint p = {x, y};
+    gcj_shift(p, to);
+  });
 }
 
 int gcjll_to_mvll(const _VDPoint& in, _VDPoint* out) {
-  return fade_convert(in, out, kGcjRegion, mv_encrypt);
+  return FadeConvert(in, out, kGcjRegion, mv_encrypt_xy);
 }
 
 int wgsll_to_mvll(const _VDPoint& in, _VDPoint* out) {

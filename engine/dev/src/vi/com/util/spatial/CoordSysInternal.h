@@ -43,12 +43,27 @@ double gcj_offset_lat(double x, double y);
 double meters_to_dlng(double lat, double d);
 double meters_to_dlat(double lat, double d);
 
+/// mv_encrypt and mv_decrypt of (x, y) into `out` (never null), for the
+/// converters here: the same values, called directly rather than through
+/// the exported (interposable) symbols.
+void mv_encrypt_xy(double x, double y, _VDPoint* out);
+void mv_decrypt_xy(double x, double y, _VDPoint* out);
+
 /// The full GCJ-02 shift of one point, without regional fading. The result
 /// is a whole number of shift units in each coordinate. Always 0.
 /// REQUIRES: `out` is valid (it may alias `in`).
 int gcj_shift(const _VDPoint& in, _VDPoint* out);
 
 // ---- Regions and fading (CoordSys.cpp) -----------------------------------
+
+/// is_in_china's test of (x, y) against `count` box entries, inline for the
+/// converters.
+inline bool in_boxes(double x, double y, const double* lng, const double* lat, unsigned count) {
+  for (unsigned i = 0; i + 1 < count; i += 2) {
+    if (lng[i] <= x && x <= lng[i + 1] && lat[i] <= y && y <= lat[i + 1]) return true;
+  }
+  return false;
+}
 
 /// Winding-number test of `p` against the closed ring of `n` vertices
 /// (xs[k], ys[k]); n = 0 is outside.

@@ -192,19 +192,26 @@ int inverse_by_grid(const _VDPoint& p, double step, double radius, CoordTransfor
 }
 
 int mvll_to_gcjll(const _VDPoint& in, _VDPoint* out) {
-  const _VDPoint p = in;  // `out` may alias `in`
-  if (p.x < kMvMinLng || p.x > kMvMaxLng || p.y < kMvMinLat || p.y > kMvMaxLat) {
+  // Read as two doubles: a copy of the struct goes through integer
+  // registers on 32-bit x86, and reading it back as doubles stalls.
+  const double x = in.x;  // `out` may alias `in`
+  const double y = in.y;
+  if (x < kMvMinLng || x > kMvMaxLng || y < kMvMinLat || y > kMvMaxLat) {
     VI_DCHECK(out != nullptr);
-    *out = p;
+    out->x = x;
+    out->y = y;
     return 0;
   }
-  if (is_in_china(p, region::mv_box_lng, region::mv_box_lat, kBoxEntries)) {
-    return mv_decrypt(p, out);  // -1 for a null `out`, as mv_decrypt gives it
+  if (in_boxes(x, y, region::mv_box_lng, region::mv_box_lat, kBoxEntries)) {
+    if (out == nullptr) return -1;  // as mv_decrypt gives it
+    mv_decrypt_xy(x, y, out);
+    return 0;
   }
   VI_DCHECK(out != nullptr);
+  const _VDPoint p = {x, y};
   _VDPoint t = {0.0, 0.0};
   gcjll_to_mvll(p, &t);
-  if (std::fabs(p.x - t.x) < kUnchanged && std::fabs(p.y - t.y) < kUnchanged) {
+  if (std::fabs(x - t.x) < kUnchanged && std::fabs(y - t.y) < kUnchanged) {
     *out = p;
     return 0;
   }

@@ -647,6 +647,168 @@ TEST(ShiftTest, PairedSinesAndTheSharedTermsChangeNoBit) {
   }
 }
 
+// The converters as they were before they read the point as two doubles and
+// called the MV-09 distortion directly (kept verbatim as the reference).
+namespace before {
+
+int MvEncrypt(const _VDPoint& in, _VDPoint* out) {
+  if (out == nullptr) return -1;
+  const double x = in.x;
+  const double y = in.y;
+  const double z = std::sqrt(x * x + y * y) + 2e-5 * std::sin(y * 3000.0 * kDegToRad);
+  const double theta = std::atan2(y, x) + 3e-6 * std::cos(x * 3000.0 * kDegToRad);
+  out->x = z * std::cos(theta) + 0.0065;
+  out->y = z * std::sin(theta) + 0.006;
+  return 0;
+}
+
+int MvDecrypt(const _VDPoint& in, _VDPoint* out) {
+  if (out == nullptr) return -1;
+  const double x = in.x - 0.0065;
+  const double y = in.y - 0.006;
+  const double z = std::sqrt(x * x + y * y) - 2e-5 * std::sin(y * 3000.0 * kDegToRad);
+  const double theta = std::atan2(y, x) - 3e-6 * std::cos(x * 3000.0 * kDegToRad);
+  out->x = z * std::cos(theta);
+  out->y = z * std::sin(theta);
+  return 0;
+}
+
+bool InBoxes(const _VDPoint& p, const double* lng, const double* lat, unsigned count) {
+  for (unsigned i = 0; i + 1 < count; i += 2) {
+    if (lng[i] <= p.x && p.x <= lng[i + 1] && lat[i] <= p.y && p.y <= lat[i + 1]) return true;
+  }
+  return false;
+}
+
+int FadeConvert(const _VDPoint& in, _VDPoint* out, const FadeRegion& r, CoordTransform shift) {
+  const _VDPoint p = in;
+  if (p.x < r.min_lng || p.x > r.max_lng || p.y < r.min_lat || p.y > r.max_lat) {
+    *out = p;
+    return 0;
+  }
+  if (InBoxes(p, r.box_lng, r.box_lat, r.box_count)) {
+    shift(p, out);
+    return 0;
+  }
+  const double w = fade_weight(p, r);
+  _VDPoint t = {0.0, 0.0};
+  shift(p, &t);
+  out->x = (t.x - p.x) * w + p.x;
+  out->y = (t.y - p.y) * w + p.y;
+  return 0;
+}
+
+int WgsToGcj(const _VDPoint& in, _VDPoint* out) { return FadeConvert(in, out, kWgsRegion, gcj_shift); }
+int GcjToMv(const _VDPoint& in, _VDPoint* out) { return FadeConvert(in, out, kGcjRegion, MvEncrypt); }
+
+int MvToGcj(const _VDPoint& in, _VDPoint* out) {
+  const _VDPoint p = in;
+  if (p.x < 72.29566833 || p.x > 136.5232863 || p.y < -0.20005790910000001 ||
+      p.y > 54.79791217) {
+    *out = p;
+    return 0;
+  }
+  if (InBoxes(p, region::mv_box_lng, region::mv_box_lat, 158)) return MvDecrypt(p, out);
+  _VDPoint t = {0.0, 0.0};
+  GcjToMv(p, &t);
+  if (std::fabs(p.x - t.x) < 1e-10 && std::fabs(p.y - t.y) < 1e-10) {
+    *out = p;
+    return 0;
+  }
+  return inverse_by_corners(p, out, GcjToMv, mv_displacement_bounds);
+}
+
+}  // namespace before
+
+bool SameBits(const _VDPoint& a, const _VDPoint& b) {
+  return std::memcmp(&a.x, &b.x, sizeof a.x) == 0 && std::memcmp(&a.y, &b.y, sizeof a.y) == 0;
+}
+
+// Points over and around the boxes of one table (their corners, a hair
+// inside and outside), the ring's fading zone, the outer bounds' edges and
+// the wider area, plus non-finite values.
+std::vector<_VDPoint> RegionSamples(const double* box_lng, const double* box_lat,
+                                    const double* ring_lng, const double* ring_lat, unsigned seed,
+                                    int count) {
+  std::mt19937_64 rng(seed);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  const double inf = std::numeric_limits<double>::infinity();
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  std::vector<_VDPoint> pts = {{0.0, 0.0},  {-0.0, -0.0}, {nan, 30.0}, {110.0, nan},
+                               {inf, 30.0}, {110.0, -inf}, {72.485732, 30.0}, {136.30888, 30.0},
+                               {72.28925319999999, -0.20602566190000002},
+                               {136.5232863, 54.79791217}, {72.29566833, -0.20005790910000001}};
+  for (int k = 0; k < count; ++k) {
+    const unsigned b = static_cast<unsigned>(rng() % 79);
+    const double cx = box_lng[2 * b + rng() % 2], cy = box_lat[2 * b + rng() % 2];
+    const double hair[] = {0.0, 1e-12, -1e-12, 1e-7, -1e-7};
+    pts.push_back({cx + hair[rng() % 5], cy + hair[rng() % 5]});
+    pts.push_back({box_lng[2 * b] + (box_lng[2 * b + 1] - box_lng[2 * b]) * unit(rng), cy});
+    if (ring_lng != nullptr) {
+      const unsigned v = static_cast<unsigned>(rng() % 95);
+      pts.push_back({ring_lng[v] + (unit(rng) - 0.5) * 0.8, ring_lat[v] + (unit(rng) - 0.5) * 0.8});
+    }
+    pts.push_back({70.0 + 70.0 * unit(rng), -5.0 + 65.0 * unit(rng)});
+  }
+  return pts;
+}
+
+TEST(ConverterTest, ForwardConvertersKeepEveryBitOfTheirPreviousCode) {
+  const struct {
+    const char* name;
+    CoordTransform now, before;
+    std::vector<_VDPoint> inputs;
+  } cases[] = {
+      {"wgsll_to_gcjll", wgsll_to_gcjll, before::WgsToGcj,
+       RegionSamples(region::wgs_box_lng, region::wgs_box_lat, region::wgs_ring_lng,
+                     region::wgs_ring_lat, 61, 1500)},
+      {"gcjll_to_mvll", gcjll_to_mvll, before::GcjToMv,
+       RegionSamples(region::gcj_box_lng, region::gcj_box_lat, region::gcj_ring_lng,
+                     region::gcj_ring_lat, 62, 1500)},
+      {"mv_encrypt", mv_encrypt, before::MvEncrypt,
+       RegionSamples(region::gcj_box_lng, region::gcj_box_lat, nullptr, nullptr, 63, 1000)},
+      {"mv_decrypt", mv_decrypt, before::MvDecrypt,
+       RegionSamples(region::mv_box_lng, region::mv_box_lat, nullptr, nullptr, 64, 1000)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const _VDPoint& p : c.inputs) {
+      _VDPoint want = {0.0, 0.0};
+      EXPECT_EQ(c.before(p, &want), 0);
+      _VDPoint got = {0.0, 0.0};
+      EXPECT_EQ(c.now(p, &got), 0);
+      _VDPoint in_place = p;  // the output may be the input record
+      EXPECT_EQ(c.now(in_place, &in_place), 0);
+      EXPECT_TRUE(SameBits(got, want) && SameBits(in_place, want))
+          << std::setprecision(17) << p.x << ", " << p.y;
+    }
+  }
+}
+
+// Inside the MV-09 boxes and through the corner search (the MV-09 images of
+// points in the GCJ-02 fading zone).
+TEST(ConverterTest, MvToGcjKeepsEveryBitOfItsPreviousCode) {
+  std::vector<_VDPoint> inputs =
+      RegionSamples(region::mv_box_lng, region::mv_box_lat, nullptr, nullptr, 65, 600);
+  std::mt19937_64 rng(66);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  for (int k = 0; k < 300; ++k) {
+    const unsigned v = static_cast<unsigned>(rng() % 95);
+    const _VDPoint g = {region::gcj_ring_lng[v] + (unit(rng) - 0.5) * 0.8,
+                        region::gcj_ring_lat[v] + (unit(rng) - 0.5) * 0.8};
+    inputs.push_back(Apply(gcjll_to_mvll, g));
+  }
+  for (const _VDPoint& p : inputs) {
+    _VDPoint want = {0.0, 0.0};
+    const int want_rc = before::MvToGcj(p, &want);
+    _VDPoint got = {0.0, 0.0};
+    EXPECT_EQ(mvll_to_gcjll(p, &got), want_rc);
+    EXPECT_TRUE(SameBits(got, want)) << std::setprecision(17) << p.x << ", " << p.y;
+  }
+  const _VDPoint in_box = {116.416633, 39.922704};
+  EXPECT_EQ(mvll_to_gcjll(in_box, nullptr), -1);
+}
+
 // ---- Mercator grid --------------------------------------------------------
 
 TEST(MercatorTest, LatitudeAndLongitudeClamps) {
