@@ -6,6 +6,7 @@
 #ifndef TESSEL_VI_COM_UTIL_SPATIAL_COORDSYSINTERNAL_H
 #define TESSEL_VI_COM_UTIL_SPATIAL_COORDSYSINTERNAL_H
 
+#include <cmath>
 #include <cstdint>
 
 #include "vi/vos/VBaseType.h"
@@ -43,11 +44,34 @@ double gcj_offset_lat(double x, double y);
 double meters_to_dlng(double lat, double d);
 double meters_to_dlat(double lat, double d);
 
+// The MV-09 distortion pairs sin and cos of one angle into one sincos call,
+// whose two results come back through memory; packing them into one vector
+// for the two products then loads 16 bytes from two 8-byte stores, which the
+// store buffer cannot forward (a stall of a dozen cycles per call). Functions
+// marked with this read them as two scalars (the same products). GCC
+// inlines such a function only into one marked the same way.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TESSEL_SCALAR_PAIRS __attribute__((optimize("no-tree-slp-vectorize")))
+#else
+#define TESSEL_SCALAR_PAIRS
+#endif
+
+/// Degrees to radians of the MV-09 distortion (a shortened constant).
+constexpr double kMvDegToRad = 0.0174532925194;
+
 /// mv_encrypt and mv_decrypt of (x, y) into `out` (never null), for the
 /// converters here: the same values, called directly rather than through
-/// the exported (interposable) symbols.
+/// the exported (interposable) symbols; mv_decrypt_xy inline for
+/// mvll_to_gcjll's boxes.
 void mv_encrypt_xy(double x, double y, _VDPoint* out);
-void mv_decrypt_xy(double x, double y, _VDPoint* out);
+TESSEL_SCALAR_PAIRS inline void mv_decrypt_xy(double mx, double my, _VDPoint* out) {
+  const double x = mx - 0.0065;
+  const double y = my - 0.006;
+  const double z = std::sqrt(x * x + y * y) - 2e-5 * std::sin(y * 3000.0 * kMvDegToRad);
+  const double theta = std::atan2(y, x) - 3e-6 * std::cos(x * 3000.0 * kMvDegToRad);
+  out->x = z * std::cos(theta);
+  out->y = z * std::sin(theta);
+}
 
 /// The full GCJ-02 shift of one point, without regional fading. The result
 /// is a whole number of shift units in each coordinate. Always 0.

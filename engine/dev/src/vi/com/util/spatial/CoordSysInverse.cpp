@@ -191,7 +191,7 @@ int inverse_by_grid(const _VDPoint& p, double step, double radius, CoordTransfor
   return 0;
 }
 
-int mvll_to_gcjll(const _VDPoint& in, _VDPoint* out) {
+TESSEL_SCALAR_PAIRS int mvll_to_gcjll(const _VDPoint& in, _VDPoint* out) {
   // Read as two doubles: a copy of the struct goes through integer
   // registers on 32-bit x86, and reading it back as doubles stalls.
   const double x = in.x;  // `out` may alias `in`

@@ -35,8 +35,6 @@ constexpr double kMeridianNumerator = 6335552.7273521;  // a * (1 - e^2)
 constexpr double kShiftPi = 3.1415926;
 constexpr double kShiftDegToRad = 0.0174532925199433;
 
-constexpr double kMvDegToRad = 0.0174532925194;
-
 // Truncation toward zero into a signed 32-bit count, defined for every
 // input: out-of-range values and NaN give INT32_MIN, the value the x86
 // conversion instruction produces.
@@ -231,34 +229,12 @@ int gcj_shift(const _VDPoint& in, _VDPoint* out) {
   return 0;
 }
 
-// The compiler pairs sin and cos of theta into one sincos call, whose two
-// results come back through memory; packing them into one vector for the two
-// products then loads 16 bytes from two 8-byte stores, which the store buffer
-// cannot forward (a stall of a dozen cycles per call). Read as two scalars,
-// the products are the same doubles.
-#if defined(__GNUC__) && !defined(__clang__)
-#define TESSEL_SCALAR_PAIR __attribute__((optimize("no-tree-slp-vectorize")))
-#else
-#define TESSEL_SCALAR_PAIR
-#endif
-
-TESSEL_SCALAR_PAIR void mv_encrypt_xy(double x, double y, _VDPoint* out) {
+TESSEL_SCALAR_PAIRS void mv_encrypt_xy(double x, double y, _VDPoint* out) {
   const double z = std::sqrt(x * x + y * y) + 2e-5 * std::sin(y * 3000.0 * kMvDegToRad);
   const double theta = std::atan2(y, x) + 3e-6 * std::cos(x * 3000.0 * kMvDegToRad);
   out->x = z * std::cos(theta) + 0.0065;
   out->y = z * std::sin(theta) + 0.006;
 }
-
-TESSEL_SCALAR_PAIR void mv_decrypt_xy(double mx, double my, _VDPoint* out) {
-  const double x = mx - 0.0065;
-  const double y = my - 0.006;
-  const double z = std::sqrt(x * x + y * y) - 2e-5 * std::sin(y * 3000.0 * kMvDegToRad);
-  const double theta = std::atan2(y, x) - 3e-6 * std::cos(x * 3000.0 * kMvDegToRad);
-  out->x = z * std::cos(theta);
-  out->y = z * std::sin(theta);
-}
-
-#undef TESSEL_SCALAR_PAIR
 
 int mv_encrypt(const _VDPoint& in, _VDPoint* out) {
   if (out == nullptr) return -1;
@@ -266,7 +242,7 @@ int mv_encrypt(const _VDPoint& in, _VDPoint* out) {
   return 0;
 }
 
-int mv_decrypt(const _VDPoint& in, _VDPoint* out) {
+TESSEL_SCALAR_PAIRS int mv_decrypt(const _VDPoint& in, _VDPoint* out) {
   if (out == nullptr) return -1;
   mv_decrypt_xy(in.x, in.y, out);
   return 0;
