@@ -85,13 +85,26 @@ struct Chord {
 // segment_distance_sq bit for bit, with fewer divisions:
 // - with integer coordinates every product and sum is a whole number, so
 //   r = dot / n lies outside [0, 1] exactly when dot < 0 or dot > n;
-// - the perpendicular case divides cross^2 by n only when the quotient can
-//   reach the best so far: at or below `skipUpTo` it is surely below it (the
-//   margin covers the rounding of the bound).
+// - in the perpendicular case the quotient cross^2 / n grows with cross^2
+//   (n is fixed for the scan), so cross^2 is compared with two bounds taken
+//   from the best so far, `skipUpTo` and `takeAbove`, each with a relative
+//   margin of 1e-12 that covers the rounding of the bounds and of both
+//   quotients: at or below the first the quotient is surely below the best,
+//   above the second surely above it. Only between them is it divided and
+//   compared exactly. A point taken above `takeAbove` keeps its cross^2
+//   (`pendingCc`) and is divided only when another comparison needs the
+//   best's value or the scan ends: along a range whose distances keep
+//   rising, every point is a new best, and a division per point (on the
+//   chain that forms the next bounds) was most of the scan's time.
 void ScanRange(const _VPoint* points, const Chord& c, int lo, int hi, Farthest& f) {
   const double ax = c.a.x, ay = c.a.y, bx = c.b.x, by = c.b.y;
   const double abx = c.abx, aby = c.aby, n = c.n;
-  double skipUpTo = f.best * n * (1 - 1e-12);
+  double best = f.best;
+  int split = f.split;
+  bool pending = false;  // best is pendingCc / n, not formed yet
+  double pendingCc = 0;
+  double skipUpTo = best * n * (1 - 1e-12);
+  double takeAbove = best * n * (1 + 1e-12);
   for (int i = lo; i <= hi; ++i) {
     const _VPoint p = points[i];
     const double apx = ax - p.x, apy = ay - p.y;
@@ -108,15 +121,31 @@ void ScanRange(const _VPoint* points, const Chord& c, int lo, int hi, Farthest& 
         const double cross = abx * apy - aby * apx;
         const double cc = cross * cross;
         if (cc <= skipUpTo) continue;
+        if (cc > takeAbove) {
+          pending = true;
+          pendingCc = cc;
+          split = i;
+          skipUpTo = cc * (1 - 1e-12);
+          takeAbove = cc * (1 + 1e-12);
+          continue;
+        }
         d = cc / n;
       }
     }
-    if (d > f.best || (d == f.best && i < f.split)) {
-      f.best = d;
-      f.split = i;
-      skipUpTo = f.best * n * (1 - 1e-12);
+    if (pending) {
+      best = pendingCc / n;
+      pending = false;
+    }
+    if (d > best || (d == best && i < split)) {
+      best = d;
+      split = i;
+      skipUpTo = best * n * (1 - 1e-12);
+      takeAbove = best * n * (1 + 1e-12);
     }
   }
+  if (pending) best = pendingCc / n;
+  f.best = best;
+  f.split = split;
 }
 
 // Bounding boxes of the points in blocks of kBlock, and of runs of 2^k

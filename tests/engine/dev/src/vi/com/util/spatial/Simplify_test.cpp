@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <cmath>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -161,7 +162,23 @@ TEST(SmoothDpTest, LongRangesMatchTheRecursiveDefinition) {
     }
     return line;
   };
-  Pts growingZigzag, flatTops, plateau, wide;
+  Pts growingZigzag, flatTops, plateau, wide, arc, outline;
+  // Distances that keep rising along a range (every point a new farthest
+  // one) and then fall: an arc, and a wobbly outline walked round three
+  // times like the border line of the benchmarks.
+  for (int i = 0; i < 3000; ++i) {
+    const double a = 3.141592653589793 * i / 2999;
+    arc.push_back(_VPoint{static_cast<int32_t>(50000000 * std::cos(a)),
+                          static_cast<int32_t>(50000000 * std::sin(a))});
+  }
+  for (int lap = 0; lap < 3; ++lap) {
+    for (int k = 0; k < 2000; ++k) {
+      const double a = 6.283185307179586 * k / 2000;
+      const int32_t wobble = static_cast<int32_t>(rng() % 40001) - 20000;
+      outline.push_back(_VPoint{static_cast<int32_t>(40000000 * std::cos(a)) + wobble,
+                                static_cast<int32_t>(30000000 * std::sin(3 * a + 1)) + wobble});
+    }
+  }
   for (int i = 0; i < 6000; ++i) {
     growingZigzag.push_back(_VPoint{100 * i, (i % 2 ? -50 : 50) * i});
     // Runs of points at one height: many exactly equal distances.
@@ -184,6 +201,8 @@ TEST(SmoothDpTest, LongRangesMatchTheRecursiveDefinition) {
       {"flat tops", flatTops},
       {"plateau", plateau},
       {"alternating extremes", wide},
+      {"arc", arc},
+      {"outline walked round", outline},
   };
   for (const auto& c : cases) {
     for (int level : {6, 12, 18, 22}) {
