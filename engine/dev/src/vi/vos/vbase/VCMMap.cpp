@@ -28,14 +28,16 @@ int UnitLength(const unsigned short* s) {
 
 // ---- UTF-8 ------------------------------------------------------------------
 
-// `fillsDst`: the caller counted the result and passes exactly that room.
+// `fillsDst`: the caller counted the result and passes exactly that room,
+// and src[0, srcUnits) holds no 0 unit (the count's `scanned`). Counting
+// (dst null) stores in *scanned, when given, the units it read: those
+// before the first 0 unit, or all.
 int WideToUtf8(const unsigned short* src, int srcUnits, unsigned char* dst, int dstBytes,
-               bool fillsDst = false, bool allowSsse3 = true) {
+               bool fillsDst = false, bool allowSsse3 = true, int* scanned = nullptr) {
   int out = 0;
   int i = 0;
   if (dst == nullptr) {
-    // Counting only: 1, 2 or 3 bytes per unit up to a 0 unit. Blocks of
-    // eight units are summed without branches while none of them is 0.
+    // Counting only: 1, 2 or 3 bytes per unit up to a 0 unit.
 #if defined(__SSE2__)
     {
       const __m128i zero = _mm_setzero_si128();
@@ -43,35 +45,43 @@ int WideToUtf8(const unsigned short* src, int srcUnits, unsigned char* dst, int 
       const __m128i from800 = _mm_set1_epi16(static_cast<short>(0xF800));
       const __m128i three = _mm_set1_epi16(3);
       const __m128i ones = _mm_set1_epi16(1);
-      // Thirty-two units per step while none is 0: 3 bytes each, less the
-      // units below 0x800 and below 0x80 (compares give -1, at most 8 per
-      // lane and step: 2048 steps stay within 16 bits).
+      // Units with the top bit flipped compare as signed numbers in unit
+      // order: 0 becomes the least, and the bounds 0x80 and 0x800 become
+      // signed bounds.
+      const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+      const __m128i max1 = _mm_set1_epi16(static_cast<short>(0x7F ^ 0x8000));
+      const __m128i max2 = _mm_set1_epi16(static_cast<short>(0x7FF ^ 0x8000));
+      // Thirty-two units per step: 1 byte each, plus the units from 0x80
+      // and those from 0x800 (compares give -1, at most 8 per lane and
+      // step: 2048 steps stay within 16 bits). A 0 unit shows as the least
+      // flipped unit of the run; the run is then counted again by the
+      // blocks of eight below, which stop at it.
       while (i + 32 <= srcUnits) {
-        __m128i acc = zero;
+        __m128i acc = zero, least = _mm_set1_epi16(0x7FFF);
+        const int start = i;
         int steps = 0;
         for (; steps < 2048 && i + 32 <= srcUnits; ++steps, i += 32) {
           const __m128i* p = reinterpret_cast<const __m128i*>(src + i);
-          const __m128i v0 = _mm_loadu_si128(p), v1 = _mm_loadu_si128(p + 1);
-          const __m128i v2 = _mm_loadu_si128(p + 2), v3 = _mm_loadu_si128(p + 3);
-          const __m128i zeros =
-              _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v0, zero), _mm_cmpeq_epi16(v1, zero)),
-                           _mm_or_si128(_mm_cmpeq_epi16(v2, zero), _mm_cmpeq_epi16(v3, zero)));
-          if (_mm_movemask_epi8(zeros) != 0) break;  // the blocks of eight find it
-          const __m128i b0 = _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(v0, from80), zero),
-                                           _mm_cmpeq_epi16(_mm_and_si128(v0, from800), zero));
-          const __m128i b1 = _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(v1, from80), zero),
-                                           _mm_cmpeq_epi16(_mm_and_si128(v1, from800), zero));
-          const __m128i b2 = _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(v2, from80), zero),
-                                           _mm_cmpeq_epi16(_mm_and_si128(v2, from800), zero));
-          const __m128i b3 = _mm_add_epi16(_mm_cmpeq_epi16(_mm_and_si128(v3, from80), zero),
-                                           _mm_cmpeq_epi16(_mm_and_si128(v3, from800), zero));
+          const __m128i v0 = _mm_xor_si128(_mm_loadu_si128(p), flip);
+          const __m128i v1 = _mm_xor_si128(_mm_loadu_si128(p + 1), flip);
+          const __m128i v2 = _mm_xor_si128(_mm_loadu_si128(p + 2), flip);
+          const __m128i v3 = _mm_xor_si128(_mm_loadu_si128(p + 3), flip);
+          least = _mm_min_epi16(least, _mm_min_epi16(_mm_min_epi16(v0, v1), _mm_min_epi16(v2, v3)));
+          const __m128i b0 = _mm_add_epi16(_mm_cmpgt_epi16(v0, max1), _mm_cmpgt_epi16(v0, max2));
+          const __m128i b1 = _mm_add_epi16(_mm_cmpgt_epi16(v1, max1), _mm_cmpgt_epi16(v1, max2));
+          const __m128i b2 = _mm_add_epi16(_mm_cmpgt_epi16(v2, max1), _mm_cmpgt_epi16(v2, max2));
+          const __m128i b3 = _mm_add_epi16(_mm_cmpgt_epi16(v3, max1), _mm_cmpgt_epi16(v3, max2));
           acc = _mm_add_epi16(acc, _mm_add_epi16(_mm_add_epi16(b0, b1), _mm_add_epi16(b2, b3)));
         }
-        const __m128i sums = _mm_madd_epi16(acc, ones);  // four 32-bit sums
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(least, flip)) != 0) {
+          i = start;  // a 0 unit in the run
+          break;
+        }
+        const __m128i sums = _mm_madd_epi16(acc, ones);  // four 32-bit sums, negated
         alignas(16) int lanes[4];
         _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
-        out += 96 * steps + lanes[0] + lanes[1] + lanes[2] + lanes[3];
-        if (steps < 2048) break;  // a 0 unit, or fewer than 32 units left
+        out += 32 * steps - (lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+        if (steps < 2048) break;  // fewer than 32 units left
       }
       while (i + 8 <= srcUnits) {
         // Per lane at most 3 per block: 4096 blocks stay within 16 bits.
@@ -108,6 +118,7 @@ int WideToUtf8(const unsigned short* src, int srcUnits, unsigned char* dst, int 
       const unsigned int u = src[i];
       out += 1 + (u >= 0x80) + (u >= 0x800);
     }
+    if (scanned != nullptr) *scanned = i;
     return out;
   }
   if (fillsDst) {
@@ -257,17 +268,22 @@ int CVCMMap::UnicodeToUtf8(unsigned short* src, unsigned int units, char* dst, i
   if (src == nullptr || src[0] == 0 || units == 0) return 0;
   int srcUnits = static_cast<int>(units);
   if (srcUnits < 0) srcUnits = UnitLength(src);  // as WideCharToMultiByte reads it
-  const int need = WideCharToMultiByte(65001, src, srcUnits, nullptr, 0);
+  // As WideCharToMultiByte(65001, src, srcUnits, nullptr, 0) counts it,
+  // also giving the units before the first 0 unit.
+  int scanned = 0;
+  const int need = WideToUtf8(src, srcUnits, nullptr, 0, false, true, &scanned);
   if (dst == nullptr || dstBytes <= 0) return need;
   if (dstBytes < need) return 0;
   // The conversion writes every one of the `need` bytes, so they need no
   // zeroing first.
-  return WideToUtf8(src, srcUnits, reinterpret_cast<unsigned char*>(dst), need, true);
+  return WideToUtf8(src, scanned, reinterpret_cast<unsigned char*>(dst), need, true);
 }
 
 int cmmap::WideToUtf8Filled(const unsigned short* src, int srcUnits, unsigned char* dst,
                             int dstBytes, bool allowSsse3) {
-  return WideToUtf8(src, srcUnits, dst, dstBytes, true, allowSsse3);
+  int scanned = 0;
+  WideToUtf8(src, srcUnits, nullptr, 0, false, true, &scanned);
+  return WideToUtf8(src, scanned, dst, dstBytes, true, allowSsse3);
 }
 
 int CVCMMap::Utf8ToUnicode(char* src, unsigned int bytes, unsigned short* dst,

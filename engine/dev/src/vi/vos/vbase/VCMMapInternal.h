@@ -171,8 +171,8 @@ int Utf8ToWide(const unsigned char* src, int srcBytes, unsigned short* dst, int 
                bool tailUntouched = true);
 
 #if defined(__i386__) || defined(__x86_64__)
-// UTF-8 of src[0, srcUnits) in whole blocks of eight units, while no unit
-// is 0 and at least 32 bytes of dst remain; may store up to 16 bytes past
+// UTF-8 of src[0, srcUnits), which holds no 0 unit, in whole blocks of
+// eight units while at least 32 bytes of dst remain; may store up to 16 bytes past
 // the bytes it reports (for a caller that fills dst exactly, those are
 // written again later). Returns the bytes produced, *used the units taken.
 // Needs SSSE3 (WideToUtf8Ssse3Available).

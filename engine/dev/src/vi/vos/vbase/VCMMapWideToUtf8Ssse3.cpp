@@ -71,7 +71,6 @@ __attribute__((target("ssse3"))) int WideToUtf8Ssse3Blocks(const unsigned short*
   int i = 0, out = 0;
   while (srcUnits - i >= 8 && dstBytes - out >= 32) {
     const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    if (_mm_movemask_epi8(_mm_cmpeq_epi16(u, zero)) != 0) break;  // a 0 unit ends it
     // All-ones where a unit takes one byte / at most two bytes.
     const __m128i n1 = _mm_cmpeq_epi16(_mm_and_si128(u, from80), zero);
     const __m128i n2 = _mm_cmpeq_epi16(_mm_and_si128(u, from800), zero);

@@ -149,7 +149,11 @@ TEST(WideToUtf8Test, Ssse3BlocksGiveTheReferenceBlocks) {
   if (!cmmap::WideToUtf8Ssse3Available()) GTEST_SKIP() << "no SSSE3 on this processor";
   std::mt19937 rng(31);
   for (int round = 0; round < 500; ++round) {
-    const std::vector<unsigned short> text = RandomWide(rng, 1 + rng() % 600, round % 2 == 0);
+    std::vector<unsigned short> text = RandomWide(rng, 1 + rng() % 600, round % 2 == 0);
+    // The blocks are given the units before the first 0, as the converter
+    // gives them (the reference stopped at a 0 by itself).
+    text.erase(std::find(text.begin(), text.end(), 0), text.end());
+    if (text.empty()) continue;
     const int units = static_cast<int>(text.size());
     // Exact-size heap copies of the input and of the room, so that the
     // sanitizers see a read or write past either.
@@ -170,6 +174,38 @@ TEST(WideToUtf8Test, Ssse3BlocksGiveTheReferenceBlocks) {
   }
 }
 #endif
+
+}  // namespace
+}  // namespace _mirvo_vi
+
+namespace _mirvo_vi {
+namespace {
+
+// The count stops at the first 0 unit wherever it lies: inside a step of
+// 32 units, at a step's edge, or in a later run of steps than the first.
+TEST(WideToUtf8Test, CountAndConversionStopAtTheFirstZeroUnit) {
+  std::mt19937 rng(9);
+  const std::vector<unsigned short> base = RandomWide(rng, 140000, false);
+  const int at[] = {0, 1, 7, 8, 31, 32, 33, 65535, 65536, 65537, 131071, 131072, 131100};
+  for (const int zeroAt : at) {
+    SCOPED_TRACE(testing::Message() << "0 unit at " << zeroAt);
+    std::vector<unsigned short> text = base;
+    text[zeroAt] = 0;
+    int counted = 0;
+    for (int k = 0; k < zeroAt; ++k) counted += 1 + (text[k] >= 0x80) + (text[k] >= 0x800);
+    const int units = static_cast<int>(text.size());
+    EXPECT_EQ(CVCMMap::WideCharToMultiByte(65001, text.data(), units, nullptr, 0), counted);
+    if (zeroAt == 0) continue;
+    EXPECT_EQ(CVCMMap::UnicodeToUtf8(text.data(), static_cast<unsigned>(units), nullptr, 0), counted);
+    std::vector<char> got(counted + 8, 'x');
+    ASSERT_EQ(CVCMMap::UnicodeToUtf8(text.data(), static_cast<unsigned>(units), got.data(), counted),
+              counted);
+    std::vector<unsigned char> plain(counted + 8, 'x');
+    ASSERT_EQ(cmmap::WideToUtf8Filled(text.data(), zeroAt, plain.data(), counted, false), counted);
+    EXPECT_TRUE(std::equal(plain.begin(), plain.end(), got.begin(),
+                           [](unsigned char a, char b) { return a == static_cast<unsigned char>(b); }));
+  }
+}
 
 }  // namespace
 }  // namespace _mirvo_vi
