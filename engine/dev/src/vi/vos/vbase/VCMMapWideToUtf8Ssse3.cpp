@@ -69,38 +69,46 @@ __attribute__((target("ssse3"))) int WideToUtf8Ssse3Blocks(const unsigned short*
   // of units 4-7, so that each half's key is one byte of the bit mask.
   const __m128i halves = _mm_setr_epi8(0, 1, 2, 3, 8, 9, 10, 11, 4, 5, 6, 7, 12, 13, 14, 15);
   int i = 0, out = 0;
-  while (srcUnits - i >= 8 && dstBytes - out >= 32) {
-    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-    // All-ones where a unit takes one byte / at most two bytes.
-    const __m128i n1 = _mm_cmpeq_epi16(_mm_and_si128(u, from80), zero);
-    const __m128i n2 = _mm_cmpeq_epi16(_mm_and_si128(u, from800), zero);
-    const unsigned keys =
-        static_cast<unsigned>(_mm_movemask_epi8(_mm_shuffle_epi8(_mm_packs_epi16(n1, n2), halves)));
-    const __m128i u6 = _mm_srli_epi16(u, 6);
-    const __m128i last = _mm_or_si128(_mm_and_si128(u, low6), cont);     // 10xxxxxx
-    const __m128i middle = _mm_or_si128(_mm_and_si128(u6, low6), cont);  // 10xxxxxx
-    const __m128i two = _mm_or_si128(u6, lead2);                         // 110xxxxx
-    const __m128i three = _mm_or_si128(_mm_srli_epi16(u, 12), lead3);    // 1110xxxx
-    const __m128i lead = _mm_xor_si128(three, _mm_and_si128(_mm_xor_si128(three, two), n2));
-    // Bytes: low bytes of units 0-7 (saturated where not one byte, so
-    // never read), leads 0-7; middles 0-7, lasts 0-7; then per half of
-    // four units the four groups of four.
-    const __m128i low_lead = _mm_packus_epi16(u, lead);
-    const __m128i middle_last = _mm_packus_epi16(middle, last);
-    const __m128i a = _mm_unpacklo_epi32(low_lead, middle_last);  // low 0-3, middle 0-3, 4-7
-    const __m128i b = _mm_unpackhi_epi32(low_lead, middle_last);  // lead 0-3, last 0-3, 4-7
-    const unsigned key0 = keys & 0xFF, key1 = keys >> 8;
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + out),
-                     _mm_shuffle_epi8(_mm_unpacklo_epi64(a, b),
-                                      _mm_load_si128(reinterpret_cast<const __m128i*>(
-                                          kPack.shuffle[key0]))));
-    out += kPack.bytes[key0];
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + out),
-                     _mm_shuffle_epi8(_mm_unpackhi_epi64(a, b),
-                                      _mm_load_si128(reinterpret_cast<const __m128i*>(
-                                          kPack.shuffle[key1]))));
-    out += kPack.bytes[key1];
-    i += 8;
+  // A block takes eight units while at least 32 bytes of dst remain, and
+  // gives at most 24 bytes: the blocks that surely find that room run
+  // without testing it, then the room left is looked at again.
+  for (;;) {
+    const int room = dstBytes - out - 32;
+    if (room < 0 || srcUnits - i < 8) break;
+    const int blocks = (srcUnits - i) / 8 < room / 24 + 1 ? (srcUnits - i) / 8 : room / 24 + 1;
+    for (int k = 0; k < blocks; ++k) {
+      const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+      // All-ones where a unit takes one byte / at most two bytes.
+      const __m128i n1 = _mm_cmpeq_epi16(_mm_and_si128(u, from80), zero);
+      const __m128i n2 = _mm_cmpeq_epi16(_mm_and_si128(u, from800), zero);
+      const unsigned keys = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_shuffle_epi8(_mm_packs_epi16(n1, n2), halves)));
+      const __m128i u6 = _mm_srli_epi16(u, 6);
+      const __m128i last = _mm_or_si128(_mm_and_si128(u, low6), cont);     // 10xxxxxx
+      const __m128i middle = _mm_or_si128(_mm_and_si128(u6, low6), cont);  // 10xxxxxx
+      const __m128i two = _mm_or_si128(u6, lead2);                         // 110xxxxx
+      const __m128i three = _mm_or_si128(_mm_srli_epi16(u, 12), lead3);    // 1110xxxx
+      const __m128i lead = _mm_xor_si128(three, _mm_and_si128(_mm_xor_si128(three, two), n2));
+      // Bytes: low bytes of units 0-7 (saturated where not one byte, so
+      // never read), leads 0-7; middles 0-7, lasts 0-7; then per half of
+      // four units the four groups of four.
+      const __m128i low_lead = _mm_packus_epi16(u, lead);
+      const __m128i middle_last = _mm_packus_epi16(middle, last);
+      const __m128i a = _mm_unpacklo_epi32(low_lead, middle_last);  // low 0-3, middle 0-3, 4-7
+      const __m128i b = _mm_unpackhi_epi32(low_lead, middle_last);  // lead 0-3, last 0-3, 4-7
+      const unsigned key0 = keys & 0xFF, key1 = keys >> 8;
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(dst + out),
+          _mm_shuffle_epi8(_mm_unpacklo_epi64(a, b),
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[key0]))));
+      out += kPack.bytes[key0];
+      _mm_storeu_si128(
+          reinterpret_cast<__m128i*>(dst + out),
+          _mm_shuffle_epi8(_mm_unpackhi_epi64(a, b),
+                           _mm_load_si128(reinterpret_cast<const __m128i*>(kPack.shuffle[key1]))));
+      out += kPack.bytes[key1];
+      i += 8;
+    }
   }
   *used = i;
   return out;
