@@ -3,6 +3,8 @@
 #ifndef TESSEL_VI_COM_UTIL_JSON_CJSONINTERNAL_H
 #define TESSEL_VI_COM_UTIL_JSON_CJSONINTERNAL_H
 
+#include <cstddef>
+
 #include "vi/com/util/json/cJSON.h"
 
 namespace _mirvo_vi {
@@ -37,6 +39,18 @@ inline bool IsPairTrail(unsigned char c) { return c >= 0x40; }
 /// REQUIRES: `p` points into a 0-terminated text.
 const char* PlainRunEnd(const char* p);
 const char* PlainRunEndScalar(const char* p);
+
+/// The first byte from `p` on that a printed string does not copy
+/// unchanged: a quote, a backslash, a byte below 0x20 (the terminator
+/// included) or a high byte. PrintRunEnd reads 16 bytes at a time with SSE2
+/// (aligned, as PlainRunEnd); PrintRunEndScalar byte by byte.
+/// REQUIRES: `p` points into a 0-terminated text.
+const unsigned char* PrintRunEnd(const unsigned char* p);
+const unsigned char* PrintRunEndScalar(const unsigned char* p);
+
+/// Writes `v` as "%d" does, 0-terminated, into `out` (at least 12 bytes);
+/// returns its length.
+size_t WriteInt(int v, char* out);
 
 /// A zero-filled node: from `arena` when non-null (and owned by it), else
 /// from the heap. Null when out of memory.

@@ -7,8 +7,11 @@
 // CVMem can hand out, so no tree is large enough to wrap a length.
 #include <climits>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "JsonNumber.h"
 #include "cJSONInternal.h"
@@ -68,6 +71,17 @@ class Writer {
     return at;
   }
 
+  // Room for `n` more bytes at the position returned, without taking them:
+  // the caller writes up to `n` bytes and then hands the end to Commit.
+  // Null when there is no room.
+  char* Room(size_t n) { return Reserve(n) ? buf_ + len_ : nullptr; }
+  // Takes the bytes written since the last Room, up to `end`.
+  void Commit(const char* end) { len_ = static_cast<size_t>(end - buf_); }
+
+  size_t Length() const { return len_; }
+  // Drops everything written after the first `length` bytes.
+  void Truncate(size_t length) { len_ = length; }
+
   // Hands the terminated text to the caller (CVMem block).
   char* Release() {
     if (!Reserve(0)) return nullptr;
@@ -111,6 +125,64 @@ int LineOf(const cJSON* item) {
   }
 }
 
+}  // namespace
+
+namespace json_internal {
+
+size_t WriteInt(int v, char* out) {
+  // Digits from the lowest, in a scratch that the text is then moved from.
+  char digits[10];
+  int n = 0;
+  uint32_t u = v < 0 ? 0u - static_cast<uint32_t>(v) : static_cast<uint32_t>(v);
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  char* o = out;
+  if (v < 0) *o++ = '-';
+  while (n > 0) *o++ = digits[--n];
+  *o = 0;
+  return static_cast<size_t>(o - out);
+}
+
+const unsigned char* PrintRunEndScalar(const unsigned char* p) {
+  while (*p >= 0x20 && *p != '"' && *p != '\\' && !IsHighByte(*p)) ++p;
+  return p;
+}
+
+// Aligned 16-byte loads never cross into the next page, so reading past the
+// terminator within its block is safe (and hidden from the address
+// sanitizer, which would count those bytes as outside the text).
+#if defined(__SSE2__) && (defined(__clang__) || defined(__GNUC__))
+__attribute__((no_sanitize_address))
+#endif
+const unsigned char* PrintRunEnd(const unsigned char* p) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  // Signed: the high bytes count as below 0x20 too.
+  const __m128i space = _mm_set1_epi8(0x20);
+  const uintptr_t skew = reinterpret_cast<uintptr_t>(p) & 15;
+  const unsigned char* block = p - skew;
+  unsigned int special = 0;
+  for (bool first = true;; first = false, block += 16) {
+    const __m128i v = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+    special = static_cast<unsigned int>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                     _mm_cmplt_epi8(v, space))));
+    if (first) special &= 0xFFFFu << skew;
+    if (special != 0) break;
+  }
+  return block + __builtin_ctz(special);
+#else
+  return PrintRunEndScalar(p);
+#endif
+}
+
+}  // namespace json_internal
+
+namespace {
+
 // "%d" for integers (so -0 prints "0"); the shortest text that reads back
 // as the same double otherwise; "null" for infinities and NaN, which JSON
 // cannot carry.
@@ -118,8 +190,7 @@ bool PrintNumber(Writer& w, const cJSON* item) {
   char text[kNumberTextBytes > 21 ? kNumberTextBytes : 21];
   const double d = item->numberValue;
   if (PrintsAsInteger(item)) {
-    const int n = std::snprintf(text, 21, "%d", item->intValue);
-    return w.Append(text, static_cast<size_t>(n));
+    return w.Append(text, WriteInt(item->intValue, text));
   }
   if (!std::isfinite(d)) return w.Append("null", 4);
   return w.Append(text, WriteShortestNumber(d, text));
@@ -318,8 +389,9 @@ unsigned char* WithoutStrandedBytes(const unsigned char* s) {
 //    first of the forms above that fits it, else in the double-byte form
 //    with its lone high bytes written alone. It reads back as the text
 //    without those bytes, and that prints the same again.
-// A null text prints as "".
-bool PrintString(Writer& w, const char* text) {
+// A null text prints as "".  PrintString below takes the ASCII texts
+// itself and hands every other one here.
+bool PrintStringInForms(Writer& w, const char* text) {
   const auto* s = reinterpret_cast<const unsigned char*>(text == nullptr ? "" : text);
   // The common case: the exact length of the double-byte form in one pass,
   // up to the first high byte that cannot pair, then the text written
@@ -359,6 +431,42 @@ bool PrintString(Writer& w, const char* text) {
   }
   CVMem::Deallocate(kept);
   return w.Append('"');
+}
+
+// The common case, text without high bytes, in one pass: each plain run
+// (see PrintRunEnd) copied whole, each byte ending one escaped, into room
+// taken with headroom for the escape and the closing quote. At the first
+// high byte the text goes to PrintStringInForms from its start instead: the
+// form then depends on the whole text.
+bool PrintString(Writer& w, const char* text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text == nullptr ? "" : text);
+  const size_t start = w.Length();
+  char* o = w.Room(1);
+  if (o == nullptr) return false;
+  *o++ = '"';
+  w.Commit(o);
+  for (;;) {
+    const unsigned char* end = PrintRunEnd(p);
+    const size_t run = static_cast<size_t>(end - p);
+    // The run, an escape of at most 6 bytes and the closing quote.
+    o = w.Room(run + 7);
+    if (o == nullptr) return false;
+    std::memcpy(o, p, run);
+    o += run;
+    const unsigned char c = *end;
+    if (c == 0) {
+      *o++ = '"';
+      w.Commit(o);
+      return true;
+    }
+    if (IsHighByte(c)) {
+      w.Truncate(start);
+      return PrintStringInForms(w, text);
+    }
+    o = WriteAscii(o, c);
+    w.Commit(o);
+    p = end + 1;
+  }
 }
 
 bool PrintValue(Writer& w, const cJSON* item, int depth);
