@@ -1,4 +1,4 @@
-// JsonArena: bump allocation inside zero-filled 16 KB blocks.
+// JsonArena: bump allocation inside 16 KB blocks.
 #include "JsonArena.h"
 
 #include <cstdint>
@@ -30,6 +30,12 @@ void JsonArena::Destroy(JsonArena* arena) {
   DeleteCounted(arena);
 }
 
+void* JsonArena::Allocate(unsigned int n) {
+  void* bytes = AllocateUnfilled(n);
+  if (bytes != nullptr) std::memset(bytes, 0, n);
+  return bytes;
+}
+
 void* JsonArena::AllocateInNewBlock(unsigned int n) {
   if (n == 0) return nullptr;
   const uint64_t step = (static_cast<uint64_t>(n) + kSizeWordBytes + 7) & ~uint64_t{7};
@@ -49,7 +55,6 @@ void* JsonArena::AllocateInNewBlock(unsigned int n) {
       CVMem::Deallocate(block);
       return nullptr;
     }
-    std::memset(block, 0, static_cast<size_t>(bytes));
     current = block;
     size = static_cast<int>(bytes);
     used = 0;

@@ -1,6 +1,7 @@
 // JsonArena: the bump allocator behind arena-mode parses. Every node and
-// string of such a tree is carved from 16 KB zero-filled blocks; nothing is
-// freed individually, the whole arena goes at once (Destroy).
+// string of such a tree is carved from 16 KB blocks, each allocation
+// zero-filled (or written whole by its caller) as it is handed out; nothing
+// is freed individually, the whole arena goes at once (Destroy).
 //
 // Owned by the root node of its tree. Thread-compatible.
 #ifndef TESSEL_VI_COM_UTIL_JSON_JSONARENA_H
@@ -27,7 +28,13 @@ struct JsonArena {
   /// 32-bit x86 (where nodes need more than 4-byte alignment the size slot
   /// widens to it). Null for n == 0 or when a new block cannot be allocated.
   /// The result is valid until Destroy.
-  void* Allocate(unsigned int n) {
+  void* Allocate(unsigned int n);
+
+  /// As Allocate, but the `n` bytes hold whatever the block held: for
+  /// callers that write every one of them (the parser's nodes and texts),
+  /// which keeps the zero-filling of every byte handed out to a single
+  /// write instead of a pass over each whole block first.
+  void* AllocateUnfilled(unsigned int n) {
     // The common case inline: room left in the current block.
     const unsigned long long step = (static_cast<unsigned long long>(n) + kSizeWordBytes + 7) & ~7ull;
     if (n != 0 && current != nullptr && static_cast<unsigned long long>(used) + step <=
@@ -41,8 +48,25 @@ struct JsonArena {
     return AllocateInNewBlock(n);
   }
 
-  /// Allocate when the current block cannot hold the request (or there is
-  /// none): starts a new block.
+  /// As AllocateUnfilled, but only from the current block and only when at
+  /// least `span` bytes from the result on lie inside it, which the caller
+  /// may write (the bytes past `n` belong to no request yet); null, with
+  /// nothing taken, otherwise. REQUIRES: n > 0.
+  char* AllocateUnfilledWithin(unsigned int n, unsigned int span) {
+    const unsigned long long step = (static_cast<unsigned long long>(n) + kSizeWordBytes + 7) & ~7ull;
+    const unsigned long long room = static_cast<unsigned long long>(size) - static_cast<unsigned long long>(used);
+    if (current == nullptr || step > room || kSizeWordBytes + static_cast<unsigned long long>(span) > room) {
+      return nullptr;
+    }
+    char* slot = current + used;
+    const unsigned int sizeWord = n;
+    __builtin_memcpy(slot, &sizeWord, sizeof(sizeWord));
+    used += static_cast<int>(step);
+    return slot + kSizeWordBytes;
+  }
+
+  /// AllocateUnfilled when the current block cannot hold the request (or
+  /// there is none): starts a new block.
   void* AllocateInNewBlock(unsigned int n);
 
   /// Bytes in front of each allocation holding its size: the 4-byte size

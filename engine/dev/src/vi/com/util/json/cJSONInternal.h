@@ -4,6 +4,9 @@
 #define TESSEL_VI_COM_UTIL_JSON_CJSONINTERNAL_H
 
 #include <cstddef>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "vi/com/util/json/cJSON.h"
 
@@ -39,6 +42,18 @@ inline bool IsPairTrail(unsigned char c) { return c >= 0x40; }
 /// REQUIRES: `p` points into a 0-terminated text.
 const char* PlainRunEnd(const char* p);
 const char* PlainRunEndScalar(const char* p);
+
+/// Length of the string whose text starts at `begin` (after its opening
+/// quote) when it closes within 16 bytes and holds no byte PlainRunEnd stops
+/// at; -1 otherwise, and always when the 16 bytes from `begin` would cross
+/// into the next 4 KB page. ShortPlainLength reads the 16 bytes at once
+/// with SSE2 and leaves them in `bytes` (-1 without SSE2);
+/// ShortPlainLengthScalar gives the length by the byte loop.
+/// REQUIRES: `begin` points into a 0-terminated text.
+#if defined(__SSE2__)
+int ShortPlainLength(const char* begin, __m128i* bytes);
+#endif
+int ShortPlainLengthScalar(const char* begin);
 
 /// The first byte from `p` on that a printed string does not copy
 /// unchanged: a quote, a backslash, a byte below 0x20 (the terminator

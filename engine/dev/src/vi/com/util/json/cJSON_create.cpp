@@ -14,9 +14,12 @@ namespace json_internal {
 
 cJSON* NewNode(JsonArena* arena) {
   if (arena != nullptr) {
-    // Arena blocks are zero-filled and never reused.
-    cJSON* node = static_cast<cJSON*>(arena->Allocate(sizeof(cJSON)));
-    if (node != nullptr) node->arena = arena;
+    // Every field written at once: zero, and the owning arena.
+    cJSON* node = static_cast<cJSON*>(arena->AllocateUnfilled(sizeof(cJSON)));
+    if (node != nullptr) {
+      *node = cJSON();
+      node->arena = arena;
+    }
     return node;
   }
   cJSON* node = static_cast<cJSON*>(CVMem::Allocate(sizeof(cJSON), kSourceFile, kNodeLine));

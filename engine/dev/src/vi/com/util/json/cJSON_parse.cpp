@@ -60,6 +60,36 @@ const char* PlainRunEnd(const char* p) {
 #endif
 }
 
+int ShortPlainLengthScalar(const char* begin) {
+  if ((reinterpret_cast<uintptr_t>(begin) & 4095) > 4096 - 16) return -1;
+  const char* end = PlainRunEndScalar(begin);
+  return (*end == '"' && end - begin < 16) ? static_cast<int>(end - begin) : -1;
+}
+
+#if defined(__SSE2__)
+// An unaligned load that stays inside the page of `begin`, so never faults;
+// the bytes past the terminator it may read are hidden from the address
+// sanitizer for the same reason as in PlainRunEnd.
+#if defined(__clang__) || defined(__GNUC__)
+__attribute__((no_sanitize_address))
+#endif
+int ShortPlainLength(const char* begin, __m128i* bytes) {
+  if ((reinterpret_cast<uintptr_t>(begin) & 4095) > 4096 - 16) return -1;
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(begin));
+  const unsigned int quotes =
+      static_cast<unsigned int>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8('"'))));
+  const unsigned int special =
+      quotes | static_cast<unsigned int>(
+                   _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\\')),
+                                                  _mm_cmpeq_epi8(v, _mm_setzero_si128()))) |
+                   _mm_movemask_epi8(v));
+  // The first special byte must be the closing quote.
+  if ((special & quotes & (0u - special)) == 0) return -1;
+  *bytes = v;
+  return __builtin_ctz(special);
+}
+#endif
+
 }  // namespace json_internal
 
 namespace {
@@ -125,19 +155,66 @@ class Parser {
   const char* ParseObject(cJSON* item, const char* p);
   const char* ParseMember(cJSON* item, const char* p);
 
+  // Room for a text of `bytes` bytes, terminator included, which the caller
+  // writes whole (arena or heap, as the tree); null when out of memory.
   char* AllocateText(size_t bytes);
+  // A node as NewNode makes it, following `prev` (when non-null) in its
+  // sibling chain.
+  cJSON* NewSibling(cJSON* prev);
 
   JsonArena* arena_;
   int depth_ = 0;
 };
 
-char* Parser::AllocateText(size_t bytes) {
+inline char* Parser::AllocateText(size_t bytes) {
   if (bytes > INT_MAX) return nullptr;
   const unsigned int n = static_cast<unsigned int>(bytes);
-  if (arena_ != nullptr) return static_cast<char*>(arena_->Allocate(n));
-  char* text = static_cast<char*>(CVMem::Allocate(n, kSourceFile, kParsedStringLine));
-  if (text != nullptr) std::memset(text, 0, bytes);
-  return text;
+  if (arena_ != nullptr) return static_cast<char*>(arena_->AllocateUnfilled(n));
+  return static_cast<char*>(CVMem::Allocate(n, kSourceFile, kParsedStringLine));
+}
+
+inline cJSON* Parser::NewSibling(cJSON* prev) {
+  cJSON* node;
+  if (arena_ != nullptr) {
+    node = static_cast<cJSON*>(arena_->AllocateUnfilled(sizeof(cJSON)));
+    if (node == nullptr) return nullptr;
+    *node = cJSON();
+    node->arena = arena_;
+  } else {
+    node = NewNode(nullptr);
+    if (node == nullptr) return nullptr;
+  }
+  if (prev != nullptr) {
+    prev->next = node;
+    node->prev = prev;
+  }
+  return node;
+}
+
+// Copies the `n` bytes at `from` to `to`; short texts, the usual kind, in
+// two overlapping moves of a fixed size instead of a call.
+inline void CopyBytes(char* to, const char* from, size_t n) {
+  if (n >= 8) {
+    if (n > 16) {
+      std::memcpy(to, from, n);
+      return;
+    }
+    uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + n - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + n - 8, &tail, 8);
+  } else if (n >= 4) {
+    uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + n - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + n - 4, &tail, 4);
+  } else if (n != 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
 }
 
 const char* Parser::ParseValue(cJSON* item, const char* p) {
@@ -181,12 +258,31 @@ const char* Parser::ParseString(cJSON* item, const char* p) {
   // that is the terminator; a high byte takes it when it is a pair trail.
   // The plain run in front (bytes that stand for themselves) is skipped at
   // once; when it ends at the quote, the string is that run, copied whole.
+#if defined(__SSE2__)
+  // A short plain string into the arena in one step: its 16-byte block
+  // stored whole at the text's place (the bytes past the terminator are
+  // taken by the next request).
+  __m128i bytes;
+  if (arena_ != nullptr) {
+    const int length = ShortPlainLength(begin, &bytes);
+    if (length >= 0) {
+      char* const out = arena_->AllocateUnfilledWithin(static_cast<unsigned int>(length) + 1, 16);
+      if (out != nullptr) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+        out[length] = 0;
+        item->textValue = out;
+        item->type = cJSON_String;
+        return begin + length + 1;
+      }
+    }
+  }
+#endif
   const char* end = PlainRunEnd(begin);
   if (*end == '"') {
     const size_t length = static_cast<size_t>(end - begin);
     char* const out = AllocateText(length + 1);
     if (out == nullptr) return nullptr;
-    std::memcpy(out, begin, length);
+    CopyBytes(out, begin, length);
     out[length] = 0;
     item->textValue = out;
     item->type = cJSON_String;
@@ -201,8 +297,9 @@ const char* Parser::ParseString(cJSON* item, const char* p) {
   if (*end != '"') return nullptr;  // the text ended inside the string
 
   // No step below writes more bytes than it consumes, so the span length
-  // bounds the result.
-  char* const out = AllocateText(static_cast<size_t>(end - begin) + 1);
+  // bounds the result; the bytes after its terminator are zeroed.
+  const size_t room = static_cast<size_t>(end - begin) + 1;
+  char* const out = AllocateText(room);
   if (out == nullptr) return nullptr;
   char* o = out;
   const char* s = begin;
@@ -270,7 +367,7 @@ const char* Parser::ParseString(cJSON* item, const char* p) {
         break;
     }
   }
-  *o = 0;
+  std::memset(o, 0, room - static_cast<size_t>(o - out));
   item->textValue = out;
   item->type = cJSON_String;
   return end + 1;
@@ -294,18 +391,15 @@ const char* Parser::ParseArray(cJSON* item, const char* p) {
     --depth_;
     return p + 1;
   }
-  cJSON* child = NewNode(arena_);
+  cJSON* child = NewSibling(nullptr);
   if (child == nullptr) return nullptr;
   item->child = child;
   p = ParseValue(child, p);
   if (p == nullptr) return nullptr;
   p = SkipWhiteSpace(p);
   while (*p == ',') {
-    cJSON* next = NewNode(arena_);
-    if (next == nullptr) return nullptr;
-    child->next = next;
-    next->prev = child;
-    child = next;
+    child = NewSibling(child);
+    if (child == nullptr) return nullptr;
     p = ParseValue(child, SkipWhiteSpace(p + 1));
     if (p == nullptr) return nullptr;
     p = SkipWhiteSpace(p);
@@ -336,17 +430,14 @@ const char* Parser::ParseObject(cJSON* item, const char* p) {
     --depth_;
     return p + 1;
   }
-  cJSON* child = NewNode(arena_);
+  cJSON* child = NewSibling(nullptr);
   if (child == nullptr) return nullptr;
   item->child = child;
   p = ParseMember(child, p);
   if (p == nullptr) return nullptr;
   while (*p == ',') {
-    cJSON* next = NewNode(arena_);
-    if (next == nullptr) return nullptr;
-    child->next = next;
-    next->prev = child;
-    child = next;
+    child = NewSibling(child);
+    if (child == nullptr) return nullptr;
     p = ParseMember(child, p + 1);
     if (p == nullptr) return nullptr;
   }

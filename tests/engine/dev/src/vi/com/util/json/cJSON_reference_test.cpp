@@ -11,10 +11,12 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cJSONReference.h"
 #include "cJSONTestUtil.h"
+#include "vi/com/util/json/JsonArena.h"
 #include "vi/com/util/json/cJSON.h"
 #include "vi/com/util/json/cJSONInternal.h"
 
@@ -185,12 +187,43 @@ bool SameBytes(const char* a, const char* b) {
         a->intValue != b->intValue) {
       return ::testing::AssertionFailure() << "number " << a->numberValue;
     }
-    if ((a->arena == nullptr) != (b->arena == nullptr)) return ::testing::AssertionFailure() << "arena";
-    if ((a->prev == nullptr) != (b->prev == nullptr)) return ::testing::AssertionFailure() << "prev";
+    if ((a->arena == nullptr) != (b->arena == nullptr)) {
+      return ::testing::AssertionFailure() << "arena";
+    }
+    if ((a->prev == nullptr) != (b->prev == nullptr)) {
+      return ::testing::AssertionFailure() << "prev";
+    }
     ::testing::AssertionResult children = Identical(a->child, b->child);
     if (!children) return children;
   }
   if (a != nullptr || b != nullptr) return ::testing::AssertionFailure() << "sibling count";
+  return ::testing::AssertionSuccess();
+}
+
+// The bytes an arena hands out for a text: its size word, then that many.
+std::string ArenaSlot(const char* text) {
+  uint32_t n;
+  std::memcpy(&n, text - JsonArena::kSizeWordBytes, sizeof(n));
+  return std::string(text, n);
+}
+
+// Arena texts: the same room as the reference's, zero after the text.
+::testing::AssertionResult SameArenaTexts(const cJSON* a, const cJSON* b) {
+  for (; a != nullptr && b != nullptr; a = a->next, b = b->next) {
+    for (const auto& texts :
+         {std::make_pair(a->name, b->name), std::make_pair(a->textValue, b->textValue)}) {
+      if (texts.first == nullptr) continue;
+      const std::string ours = ArenaSlot(texts.first);
+      if (ours != ArenaSlot(texts.second)) {
+        return ::testing::AssertionFailure() << "room of " << texts.first;
+      }
+      if (ours.find_first_not_of('\0', std::strlen(texts.first)) != std::string::npos) {
+        return ::testing::AssertionFailure() << "bytes after " << texts.first;
+      }
+    }
+    ::testing::AssertionResult children = SameArenaTexts(a->child, b->child);
+    if (!children) return children;
+  }
   return ::testing::AssertionSuccess();
 }
 
@@ -209,6 +242,9 @@ TEST(cJSONReferenceTest, RandomDocumentsParseAndPrintAsBefore) {
         ASSERT_EQ(ours == nullptr, reference == nullptr);
         if (ours == nullptr) continue;
         ASSERT_TRUE(Identical(ours.get(), reference.get()));
+        if (mode == kArena) {
+          ASSERT_TRUE(SameArenaTexts(ours.get(), reference.get()));
+        }
         EXPECT_EQ(Print(ours.get()), Take(json_reference::Print(reference.get())));
         EXPECT_EQ(PrintFormat(ours.get()), Take(json_reference::PrintFormat(reference.get())));
       }
@@ -223,8 +259,8 @@ TEST(cJSONReferenceTest, CreatedTreesPrintAsBefore) {
   for (int i = 0; i < 3000; ++i) {
     JsonPtr root(cJSON_CreateObject());
     for (int m = make.Pick(6); m > 0; --m) {
-      cJSON* item = make.Pick(3) == 0 ? cJSON_CreateNumber(static_cast<double>(
-                                            static_cast<int32_t>(make.Pick(INT_MAX)) * (make.Pick(2) ? 1 : -1)))
+      const double number = static_cast<double>(make.Pick(INT_MAX)) * (make.Pick(2) ? 1 : -1);
+      cJSON* item = make.Pick(3) == 0 ? cJSON_CreateNumber(number)
                                       : cJSON_CreateString(make.Plain().c_str());
       cJSON_AddItemToObject(root.get(), make.Plain().c_str(), item);
     }
@@ -270,6 +306,43 @@ TEST(cJSONReferenceTest, PrintRunScanFindsTheByteTheLoopFinds) {
     const unsigned char* p = text.get() + start;
     EXPECT_EQ(json_internal::PrintRunEnd(p), json_internal::PrintRunEndScalar(p));
     EXPECT_EQ(json_internal::PrintRunEnd(p), p + run);
+  }
+}
+
+// The one-load test for a short plain string against the byte loop, at
+// every offset of a text straddling a 4 KB page end, for strings closing
+// before, at and past 16 bytes and ended by every kind of special byte.
+TEST(cJSONReferenceTest, ShortStringTestAgreesWithTheLoop) {
+  std::mt19937 rng(91);
+  const char enders[] = {'"', '"', '\\', static_cast<char>(0x80), static_cast<char>(0xFF), 0};
+  // Two pages, so that one page end lies inside.
+  std::unique_ptr<char[]> buffer(new char[3 * 4096]);
+  char* const page = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(buffer.get()) + 4095) &
+                                             ~uintptr_t{4095});
+  for (int round = 0; round < 4000; ++round) {
+    const size_t start = 4096 - 40 + rng() % 48;
+    const size_t run = rng() % 24;
+    for (size_t k = 0; k < 4096 + 64; ++k) {
+      const char c = static_cast<char>(' ' + rng() % 90);
+      page[k] = (c == '"' || c == '\\') ? 'x' : c;
+    }
+    page[start + run] = enders[rng() % 6];
+    page[4096 + 64] = 0;
+    SCOPED_TRACE(testing::Message() << "start " << start << " run " << run);
+    const char* begin = page + start;
+    const int expected = json_internal::ShortPlainLengthScalar(begin);
+    const bool closes = page[start + run] == '"' && run < 16;
+    const bool pageSafe = start % 4096 <= 4096 - 16;
+    EXPECT_EQ(expected, closes && pageSafe ? static_cast<int>(run) : -1);
+#if defined(__SSE2__)
+    __m128i bytes;
+    EXPECT_EQ(json_internal::ShortPlainLength(begin, &bytes), expected);
+    if (expected >= 0) {
+      char stored[16];
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(stored), bytes);
+      EXPECT_EQ(std::memcmp(stored, begin, static_cast<size_t>(expected)), 0);
+    }
+#endif
   }
 }
 
