@@ -288,11 +288,12 @@ const char* Parser::ParseString(cJSON* item, const char* p) {
     item->type = cJSON_String;
     return end + 1;
   }
+  // Plain runs (one byte each to this scan) are skipped whole.
   while (*end != 0 && *end != '"') {
     const unsigned char c = static_cast<unsigned char>(*end);
     const bool takesNext = IsHighByte(c) ? IsPairTrail(static_cast<unsigned char>(end[1]))
                                          : (c == '\\' && end[1] != 0);
-    end += takesNext ? 2 : 1;
+    end = PlainRunEnd(end + (takesNext ? 2 : 1));
   }
   if (*end != '"') return nullptr;  // the text ended inside the string
 
@@ -304,6 +305,15 @@ const char* Parser::ParseString(cJSON* item, const char* p) {
   char* o = out;
   const char* s = begin;
   while (s < end) {
+    // A plain run copied whole: it ends at the closing quote at the latest.
+    const char* const run = PlainRunEnd(s);
+    if (run != s) {
+      const size_t n = static_cast<size_t>(run - s);
+      std::memcpy(o, s, n);
+      o += n;
+      s = run;
+      continue;
+    }
     const char c = *s;
     if (IsHighByte(static_cast<unsigned char>(c))) {
       // Same pairing as the scan above, so a pair never straddles `end`.
