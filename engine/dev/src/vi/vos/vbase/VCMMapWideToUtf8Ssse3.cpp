@@ -20,8 +20,8 @@ namespace {
 // two (bits 4-7): the shuffle that packs each unit's 1-3 bytes one after
 // the other, and their total. The shuffle reads, for units k = 0-3 of its
 // half, the unit's low byte (byte k, a one-byte unit's only one), the
-// middle byte (4 + k), the lead of a longer sequence (8 + k) and the last
-// byte (12 + k).
+// middle byte (4 + k; a two-byte unit's lead), the three-byte lead (8 + k)
+// and the last byte (12 + k).
 struct PackTable {
   alignas(16) unsigned char shuffle[256][16];
   unsigned char bytes[256];
@@ -36,8 +36,9 @@ constexpr PackTable MakePackTable() {
         t.shuffle[key][pos++] = static_cast<unsigned char>(k);
         continue;
       }
-      t.shuffle[key][pos++] = static_cast<unsigned char>(8 + k);
-      if (!(key >> (k + 4) & 1)) t.shuffle[key][pos++] = static_cast<unsigned char>(4 + k);
+      // Two bytes: the middle byte holds the lead; three: lead, middle.
+      if (!(key >> (k + 4) & 1)) t.shuffle[key][pos++] = static_cast<unsigned char>(8 + k);
+      t.shuffle[key][pos++] = static_cast<unsigned char>(4 + k);
       t.shuffle[key][pos++] = static_cast<unsigned char>(12 + k);
     }
     t.bytes[key] = static_cast<unsigned char>(pos);
@@ -61,7 +62,7 @@ __attribute__((target("ssse3"))) int WideToUtf8Ssse3Blocks(const unsigned short*
   const __m128i zero = _mm_setzero_si128();
   const __m128i low6 = _mm_set1_epi16(0x3F);
   const __m128i cont = _mm_set1_epi16(0x80);
-  const __m128i lead2 = _mm_set1_epi16(0xC0);
+  const __m128i bit6 = _mm_set1_epi16(0x40);
   const __m128i lead3 = _mm_set1_epi16(0xE0);
   const __m128i from80 = _mm_set1_epi16(static_cast<short>(0xFF80));
   const __m128i from800 = _mm_set1_epi16(static_cast<short>(0xF800));
@@ -83,15 +84,15 @@ __attribute__((target("ssse3"))) int WideToUtf8Ssse3Blocks(const unsigned short*
       const __m128i n2 = _mm_cmpeq_epi16(_mm_and_si128(u, from800), zero);
       const unsigned keys = static_cast<unsigned>(
           _mm_movemask_epi8(_mm_shuffle_epi8(_mm_packs_epi16(n1, n2), halves)));
-      const __m128i u6 = _mm_srli_epi16(u, 6);
-      const __m128i last = _mm_or_si128(_mm_and_si128(u, low6), cont);     // 10xxxxxx
-      const __m128i middle = _mm_or_si128(_mm_and_si128(u6, low6), cont);  // 10xxxxxx
-      const __m128i two = _mm_or_si128(u6, lead2);                         // 110xxxxx
-      const __m128i three = _mm_or_si128(_mm_srli_epi16(u, 12), lead3);    // 1110xxxx
-      const __m128i lead = _mm_xor_si128(three, _mm_and_si128(_mm_xor_si128(three, two), n2));
+      const __m128i last = _mm_or_si128(_mm_and_si128(u, low6), cont);  // 10xxxxxx
+      // Bits 6-11 under 10 (the middle byte of three), or under 110 where
+      // the unit takes at most two bytes: bits 6-10 then, its lead.
+      const __m128i middle = _mm_or_si128(_mm_and_si128(_mm_srli_epi16(u, 6), low6),
+                                          _mm_or_si128(cont, _mm_and_si128(n2, bit6)));
+      const __m128i lead = _mm_or_si128(_mm_srli_epi16(u, 12), lead3);  // 1110xxxx
       // Bytes: low bytes of units 0-7 (saturated where not one byte, so
-      // never read), leads 0-7; middles 0-7, lasts 0-7; then per half of
-      // four units the four groups of four.
+      // never read), three-byte leads 0-7; middles 0-7, lasts 0-7; then
+      // per half of four units the four groups of four.
       const __m128i low_lead = _mm_packus_epi16(u, lead);
       const __m128i middle_last = _mm_packus_epi16(middle, last);
       const __m128i a = _mm_unpacklo_epi32(low_lead, middle_last);  // low 0-3, middle 0-3, 4-7
