@@ -7,7 +7,7 @@ if(TARGET tessel AND (TESSEL_LANE STREQUAL "host" OR TESSEL_LANE STREQUAL "sanit
   find_package(nlohmann_json 3 CONFIG REQUIRED)
   file(GLOB _cli_test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tools/tessel/*.cpp")
   add_executable(test_tools_tessel ${_cli_test_sources})
-  target_link_libraries(test_tools_tessel PRIVATE tessel_geo_core tessel_base_static GTest::gtest_main
+  target_link_libraries(test_tools_tessel PRIVATE tessel_cli_core tessel_geo_core tessel_base_static GTest::gtest_main
                         nlohmann_json::nlohmann_json)
   target_compile_definitions(test_tools_tessel PRIVATE TESSEL_TOOL_PATH="$<TARGET_FILE:tessel>")
   add_dependencies(test_tools_tessel tessel)

@@ -27,7 +27,8 @@ bool ParseDouble(std::string_view text, double* value);
 bool ParseInt(std::string_view text, long long* value);
 
 /// Writes the shortest round-trip decimal of `v` into `buf` (room for
-/// kMaxDoubleChars) and returns the number of characters.
+/// kMaxDoubleChars, all of which it may overwrite) and returns the number
+/// of characters.
 int FormatDouble(double v, char* buf);
 
 /// Appends the shortest round-trip decimal of `v` to `out`.
