@@ -32,7 +32,12 @@ bool OnUnits(const _VDPoint& p) {
 }
 
 // Max-norm: the stop rule is per coordinate (the units are per coordinate).
-double ErrorOf(double dx, double dy) { return std::fmax(std::fabs(dx), std::fabs(dy)); }
+// The errors are finite, so a plain comparison gives what fmax gives,
+// without its library call.
+double ErrorOf(double dx, double dy) {
+  const double ax = std::fabs(dx), ay = std::fabs(dy);
+  return ax < ay ? ay : ax;
+}
 
 }  // namespace
 
