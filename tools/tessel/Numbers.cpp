@@ -118,6 +118,14 @@ inline uint64_t Remainder(Wide a, int shift) { return a.lo & ((uint64_t{1} << sh
 // 10^8 = 2^8 * 390625 and ceil(2^82 / 390625) exceeds 2^82 / 390625 by
 // 3421 / 390625, so for x < 2^57 the error stays below one step.
 inline uint64_t Div10(uint64_t x) { return MulWide(x, 0xCCCCCCCCCCCCCCCDull).hi >> 3; }
+
+// x mod 10 from the 32-bit halves (2^32 = 6 mod 10), and x / 10 for a
+// multiple of 10: half of it times the inverse of 5 modulo 2^64.
+inline uint32_t Mod10(uint64_t x) {
+  const uint32_t hi = static_cast<uint32_t>(x >> 32), lo = static_cast<uint32_t>(x);
+  return ((hi % 10) * 6 + lo % 10) % 10;
+}
+inline uint64_t ExactDiv10(uint64_t x) { return (x >> 1) * 0xCCCCCCCCCCCCCCCDull; }
 inline uint64_t Div1e8(uint64_t x) { return MulWide(x >> 8, 12379400392853802749ull).hi >> 18; }
 
 constexpr char kDigitPairs[] =
@@ -172,13 +180,20 @@ int FormatShortestFixed(double v, char* buf) {
   uint64_t last = Quotient(hi, shift) - (Remainder(hi, shift) == 0 && !boundsIn ? 1 : 0);
   if (first > last) return 0;
   // One decimal fewer while a candidate remains: ceil(first / 10) and
-  // floor(last / 10) bound the candidates with one decimal fewer.
+  // floor(last / 10) bound the candidates with one decimal fewer. Ten or
+  // more candidates always hold a multiple of 10; fewer hold at most one,
+  // there when the last one's remainder reaches back to the first.
   bool dropped = false;
   while (decimals > 1) {
-    const uint64_t f = Div10(first + 9), l = Div10(last);
-    if (f > l) break;
-    first = f;
-    last = l;
+    const uint64_t width = last - first;
+    if (width < 9) {
+      const uint32_t r = Mod10(last);
+      if (r > width) break;
+      first = last = ExactDiv10(last - r);
+    } else {
+      first = Div10(first + 9);
+      last = Div10(last);
+    }
     --decimals;
     dropped = true;
   }
