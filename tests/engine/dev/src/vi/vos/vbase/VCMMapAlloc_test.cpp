@@ -38,6 +38,8 @@ bool Encodes4E00() {
 
 class CVCMMapAllocTest : public ::testing::Test {
  protected:
+  // Each case starts from filled tables, whatever ran before it in this process.
+  void SetUp() override { CVCMMap::GlobalInit(); }
   void TearDown() override {
     CVMemFailNthAllocationForTesting(0);
     CVMemRecordRequestsForTesting(false);
