@@ -150,6 +150,9 @@ class Parser {
 
  private:
   const char* ParseString(cJSON* item, const char* p);
+  // ParseString from the byte after the opening quote on, for every string
+  // its inline short case does not take.
+  const char* ParseOtherString(cJSON* item, const char* begin);
   const char* ParseNumber(cJSON* item, const char* p);
   const char* ParseArray(cJSON* item, const char* p);
   const char* ParseObject(cJSON* item, const char* p);
@@ -250,21 +253,16 @@ const char* Parser::ParseValue(cJSON* item, const char* p) {
   return nullptr;
 }
 
-const char* Parser::ParseString(cJSON* item, const char* p) {
+// The short case inline at both callers (values and member names).
+inline const char* Parser::ParseString(cJSON* item, const char* p) {
   if (*p != '"') return nullptr;
-  const char* const begin = p + 1;
-
-  // Find the closing quote: an escape takes the next byte with it unless
-  // that is the terminator; a high byte takes it when it is a pair trail.
-  // The plain run in front (bytes that stand for themselves) is skipped at
-  // once; when it ends at the quote, the string is that run, copied whole.
 #if defined(__SSE2__)
   // A short plain string into the arena in one step: its 16-byte block
   // stored whole at the text's place (the bytes past the terminator are
   // taken by the next request).
-  __m128i bytes;
   if (arena_ != nullptr) {
-    const int length = ShortPlainLength(begin, &bytes);
+    __m128i bytes;
+    const int length = ShortPlainLength(p + 1, &bytes);
     if (length >= 0) {
       char* const out = arena_->AllocateUnfilledWithin(static_cast<unsigned int>(length) + 1, 16);
       if (out != nullptr) {
@@ -272,11 +270,19 @@ const char* Parser::ParseString(cJSON* item, const char* p) {
         out[length] = 0;
         item->textValue = out;
         item->type = cJSON_String;
-        return begin + length + 1;
+        return p + 1 + length + 1;
       }
     }
   }
 #endif
+  return ParseOtherString(item, p + 1);
+}
+
+const char* Parser::ParseOtherString(cJSON* item, const char* begin) {
+  // Find the closing quote: an escape takes the next byte with it unless
+  // that is the terminator; a high byte takes it when it is a pair trail.
+  // The plain run in front (bytes that stand for themselves) is skipped at
+  // once; when it ends at the quote, the string is that run, copied whole.
   const char* end = PlainRunEnd(begin);
   if (*end == '"') {
     const size_t length = static_cast<size_t>(end - begin);
