@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 #include "SpatialTestUtil.h"
@@ -342,6 +344,118 @@ TEST(BerzierSoomthTest, RunsLeftShortByTheFiftyPointCut) {
       EXPECT_EQ(geoPoints.back(), points[points.GetSize() - 1]);
     }
   }
+}
+
+
+// The walk of BerzierSoomth step by step: run, lengths, stubs at long
+// segments, the look-ahead and the 50-point cut, with the library's
+// InsertPonit and GetBezierInsertPoint. Returns -1 where a flush finds a
+// run too short for a curve (the library copies such a run instead).
+int ReferenceWalk(Marks& in, Marks& out, float scale, int fixedStub) {
+  const int n = in.GetSize();
+  if (n < 3) return 0;
+  const float stub = fixedStub != 0 ? 15.0f : 15.0f / scale;
+  Marks run;
+  CVArray<tagMarkRatio> ratios;
+  float acc = 0.0f;
+  auto dist = [scale](const tagMarkPoint& a, const tagMarkPoint& b) {
+    const float dx = a.x - b.x, dy = a.y - b.y;
+    return scale * std::sqrt(dx * dx + dy * dy);
+  };
+  auto coincide = [](const tagMarkPoint& a, const tagMarkPoint& b) {
+    return std::fabs(a.x - b.x) < 1e-6 && std::fabs(a.y - b.y) < 1e-6 && std::fabs(a.z - b.z) < 1e-6;
+  };
+  auto join = [&](tagMarkPoint p, float len) {
+    run.Add(p);
+    tagMarkRatio r{0.0f, len, 0};
+    ratios.Add(r);
+  };
+  auto flush = [&]() {
+    if (run.GetSize() < 3) return false;
+    Marks samples;
+    EXPECT_EQ(GetBezierInsertPoint(run, ratios, samples), 1);
+    out.Append(samples);
+    run.RemoveAll();
+    ratios.RemoveAll();
+    acc = 0.0f;
+    return true;
+  };
+  join(in[0], 0.0f);
+  for (int i = 1; i <= n - 2; ++i) {
+    const float g = dist(in[i], in[i - 1]);
+    if (g > 30.0f) {
+      tagMarkPoint m = MP(0, 0);
+      InsertPonit(in[i - 1], in[i], stub, m);
+      if (coincide(m, in[i - 1]) || coincide(m, in[i])) return 0;
+      if (i == 1) {
+        out.Add(in[0]);
+        run.RemoveAll();
+        ratios.RemoveAll();
+      }
+      join(m, 0.0f);
+      acc = acc + 15.0f;
+      join(in[i], acc);
+    } else {
+      acc = acc + g;
+      join(in[i], acc);
+    }
+    const float h = dist(in[i], in[i + 1]);
+    if (h > 30.0f) {
+      tagMarkPoint m = MP(0, 0);
+      InsertPonit(in[i + 1], in[i], stub, m);
+      if (coincide(m, in[i + 1]) || coincide(m, in[i])) return 0;
+      acc = acc + 15.0f;
+      join(m, acc);
+      if (!flush()) return -1;
+      if (i + 1 == n - 1) {
+        out.Add(in[i + 1]);
+        return 1;
+      }
+    } else if (i + 1 == n - 1) {
+      join(in[i + 1], acc + h);
+      if (!flush()) return -1;
+    } else if (run.GetSize() >= 50 && !flush()) {
+      return -1;
+    }
+  }
+  return 1;
+}
+
+TEST(BerzierSoomthTest, WalkFollowsItsStepsOnRandomLines) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+  int compared = 0;
+  for (int round = 0; round < 3000; ++round) {
+    const float scale = round % 3 == 0 ? 1.0f : (round % 3 == 1 ? 0.5f : 3.0f);
+    const int fixedStub = round % 2;
+    // Mostly short segments in every fourth line, so that runs reach the cut.
+    const float longShare = round % 4 == 0 ? 0.01f : 0.3f;
+    const int n = 3 + static_cast<int>(rng() % 130);
+    Marks in;
+    float x = 0.0f, y = 0.0f;
+    for (int k = 0; k < n; ++k) {
+      tagMarkPoint p = MP(x, y, k == n - 1 ? 1 : 0, unit(rng) * 5.0f);
+      in.Add(p);
+      const float len = (unit(rng) < longShare ? 31.0f + unit(rng) * 60.0f : 1.0f + unit(rng) * 28.0f) / scale;
+      const float angle = unit(rng) * 6.2831853f;
+      x += len * std::cos(angle);
+      y += len * std::sin(angle);
+    }
+    Marks expected, actual;
+    const int reference = ReferenceWalk(in, expected, scale, fixedStub);
+    if (reference < 0) continue;
+    ++compared;
+    SCOPED_TRACE(testing::Message() << "round " << round << ", " << n << " points");
+    ASSERT_EQ(BerzierSoomth(in, actual, scale, fixedStub), reference);
+    ASSERT_EQ(actual.GetSize(), expected.GetSize());
+    for (int k = 0; k < actual.GetSize(); ++k) {
+      EXPECT_EQ(actual[k].x, expected[k].x) << k;
+      EXPECT_EQ(actual[k].y, expected[k].y) << k;
+      EXPECT_EQ(actual[k].z, expected[k].z) << k;
+      EXPECT_EQ(actual[k].mark, expected[k].mark) << k;
+    }
+  }
+  EXPECT_GT(compared, 2900);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -135,6 +136,99 @@ TEST(LineClipTest, PartsAndErrors) {
   CComplexPt self = src;
   EXPECT_EQ(line_clip(&self, kRect, &self), 2);
   EXPECT_EQ(PartPoints(self, 1), (Pts{{1, 1}, {2, 2}}));
+}
+
+// Liang-Barsky edge by edge, without the shortcuts clip_segment and
+// clip_part take for segments with both ends inside or beyond one side.
+int ReferenceSegment(_VPoint p0, _VPoint p1, const tagMBR& r, _VPoint& q0, _VPoint& q1) {
+  q0 = p0;
+  q1 = p1;
+  double u1 = 0, u2 = 1;
+  const double dx = static_cast<double>(p1.x) - p0.x, dy = static_cast<double>(p1.y) - p0.y;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {static_cast<double>(p0.x) - r.xmin, static_cast<double>(r.xmax) - p0.x,
+                       static_cast<double>(p0.y) - r.ymin, static_cast<double>(r.ymax) - p0.y};
+  for (int e = 0; e < 4; ++e) {
+    if (-1e-5 < p[e] && p[e] < 1e-5) {
+      if (q[e] < 0) return -1;
+    } else if (p[e] < 0) {
+      u1 = std::max(u1, q[e] / p[e]);
+    } else {
+      u2 = std::min(u2, q[e] / p[e]);
+    }
+    if (u1 > u2) return -1;
+  }
+  int code = 0;
+  if (u2 < 1) {
+    q1 = _VPoint{static_cast<int32_t>(p0.x + dx * u2), static_cast<int32_t>(p0.y + dy * u2)};
+    code += 10;
+  }
+  if (u1 > 0) {
+    q0 = _VPoint{static_cast<int32_t>(p0.x + dx * u1), static_cast<int32_t>(p0.y + dy * u1)};
+    code += 1;
+  }
+  return code;
+}
+
+// The run walk of one part: -2 for an entry that does not start a run.
+int ReferencePart(const Pts& src, const tagMBR& r, Pts& out) {
+  out.clear();
+  const int n = static_cast<int>(src.size());
+  int d = 0;
+  _VPoint s = src[0];
+  auto appendRun = [&](int endBefore, _VPoint last) {
+    out.push_back(s);
+    for (int k = d + 1; k < endBefore; ++k) out.push_back(src[k]);
+    out.push_back(last);
+  };
+  for (int i = 1; i < n; ++i) {
+    _VPoint q0, q1;
+    const int code = ReferenceSegment(src[i - 1], src[i], r, q0, q1);
+    bool appended = false;
+    if (code == -1) {
+      d = i;
+      s = src[i];
+    } else if (code == 1 || code == 11 || code == 10) {
+      if (code != 10) {
+        if (i != d + 1) return -2;
+        s = q0;
+      }
+      if (code != 1) {
+        appendRun(i, q1);
+        d = i;
+        s = src[i];
+        appended = true;
+      }
+    }
+    if (i == n - 1 && code != -1 && !appended) appendRun(n - 1, src[n - 1]);
+  }
+  return static_cast<int>(out.size());
+}
+
+TEST(LineClipTest, MatchesTheSegmentBySegmentWalk) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 20000; ++round) {
+    // Small coordinates around a small rectangle put many points on its
+    // boundary lines and corners.
+    const bool small = round % 3 == 0;
+    const tagMBR rect = small ? kRect : tagMBR{100, 200, 700, 600};
+    const int span = small ? 50 : 1020;
+    const int n = 2 + static_cast<int>(rng() % 11);
+    Pts line;
+    for (int i = 0; i < n; ++i) {
+      line.push_back(_VPoint{static_cast<int32_t>(rng() % span) - 10, static_cast<int32_t>(rng() % span) - 10});
+    }
+    Pts expected;
+    const int reference = ReferencePart(line, rect, expected);
+    CComplexPt src = MakeGeometry(2, {line}), dst;
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    if (reference < 0) {
+      EXPECT_EQ(line_clip(&src, rect, &dst), -2);
+    } else {
+      EXPECT_EQ(line_clip(&src, rect, &dst), expected.empty() ? 0 : 1);
+      EXPECT_EQ(PartPoints(dst, 0), expected);
+    }
+  }
 }
 
 TEST(PointClipTest, StrictlyInside) {
