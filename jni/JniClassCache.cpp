@@ -63,18 +63,24 @@ void ClearPendingException(JNIEnv* env) {
   if (env->ExceptionCheck()) env->ExceptionClear();
 }
 
-// The class through the class loader that defined `anchor` (JNITools):
-// the road that still works where FindClass only sees the system class
-// loader. A local reference, or null with nothing pending.
-jclass LoadThroughLoaderOf(JNIEnv* env, jclass anchor, const char* binaryName) {
+// The class through the class loader that defined the receiver of
+// initClass: the road that still works where FindClass only sees the
+// system class loader. The receiver is the class JNITools when the Java
+// method is static, an instance of it when it is not. A local reference, or
+// null with nothing pending.
+jclass LoadThroughLoaderOf(JNIEnv* env, jobject receiver, const char* binaryName) {
   using tessel_jni::LocalRef;
-  if (anchor == nullptr) return nullptr;
+  if (receiver == nullptr) return nullptr;
   LocalRef<jclass> classClass(env, env->FindClass("java/lang/Class"));
   if (!classClass) return nullptr;
+  LocalRef<jclass> anchor(env, env->IsInstanceOf(receiver, classClass.get())
+                                   ? static_cast<jclass>(env->NewLocalRef(receiver))
+                                   : env->GetObjectClass(receiver));
+  if (!anchor) return nullptr;
   jmethodID getClassLoader =
       env->GetMethodID(classClass.get(), "getClassLoader", "()Ljava/lang/ClassLoader;");
   if (getClassLoader == nullptr) return nullptr;
-  LocalRef<jobject> loader(env, env->CallObjectMethod(anchor, getClassLoader));
+  LocalRef<jobject> loader(env, env->CallObjectMethod(anchor.get(), getClassLoader));
   if (env->ExceptionCheck() || !loader) return nullptr;
   LocalRef<jclass> loaderClass(env, env->FindClass("java/lang/ClassLoader"));
   if (!loaderClass) return nullptr;
@@ -95,11 +101,11 @@ jclass LoadThroughLoaderOf(JNIEnv* env, jclass anchor, const char* binaryName) {
 // found, and caches the class with "<init>" and "setBundle" for the
 // conversions, unless an earlier initClass already did. Leaves no exception
 // pending.
-void CacheParcelItem(JNIEnv* env, jclass anchor) {
+void CacheParcelItem(JNIEnv* env, jobject receiver) {
   jclass local = env->FindClass(kParcelItemClass);
   if (local == nullptr) {
     ClearPendingException(env);
-    local = LoadThroughLoaderOf(env, anchor, kParcelItemBinaryName);
+    local = LoadThroughLoaderOf(env, receiver, kParcelItemBinaryName);
     ClearPendingException(env);
   }
   if (local == nullptr) return;
@@ -169,11 +175,12 @@ int initJNIClass(JNIEnv* env, jobject* bundleObject) {
 }
 
 // Every app class a later conversion needs is looked up here, never at
-// conversion time (see JniAppClasses.h); `clazz` is JNITools, whose class
-// loader serves when FindClass cannot see the app's classes.
+// conversion time (see JniAppClasses.h); the class loader of JNITools (the
+// receiver, or the receiver's class) serves when FindClass cannot see the
+// app's classes.
 extern "C" JNIEXPORT jint JNICALL Java_com_mirvo_tesselplatform_comjni_tools_JNITools_initClass(
-    JNIEnv* env, jclass clazz, jobject bundle) {
+    JNIEnv* env, jclass receiver, jobject bundle) {
   if (env == nullptr) return 0;
-  CacheParcelItem(env, clazz);
+  CacheParcelItem(env, receiver);
   return initJNIClass(env, &bundle);
 }

@@ -143,6 +143,17 @@ const Entry kEntries[] = {
     {"initClass", [](JNIEnv* e, jclass r, jobjectArray a) -> jobject {
        return Box(e, TOOLS(initClass)(e, r, Arg(e, a, 0)));
      }},
+    // initClass declared without static: Java passes an instance of
+    // JNITools where a static method passes the class. getBundle is
+    // forgotten first, so the result shows whether ParcelItem was found.
+    {"initClass(instance receiver)", [](JNIEnv* e, jclass r, jobjectArray a) -> jobject {
+       jobject self = e->AllocObject(r);
+       if (self == nullptr) return nullptr;
+       ParcelItem_GetBundleFunc = nullptr;
+       const jint found = TOOLS(initClass)(e, static_cast<jclass>(self), Arg(e, a, 0));
+       e->DeleteLocalRef(self);
+       return Box(e, found);
+     }},
     {"sdkConvertCVBundle2Object", [](JNIEnv* e, jclass, jobjectArray a) -> jobject {
        return ConvertSample(e, Arg(e, a, 0));
      }},

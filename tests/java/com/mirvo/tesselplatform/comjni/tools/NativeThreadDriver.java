@@ -34,6 +34,8 @@ public final class NativeThreadDriver implements Function<String, String> {
         Class<?> digest = JNIDigest.class;
         add("FindClass(ParcelItem)", tools, () -> new Object[0], s -> true);
         add("initClass", tools, () -> new Object[] {new Bundle()}, s -> s.startsWith("1 "));
+        add("initClass(instance receiver)", tools, () -> new Object[] {new Bundle()},
+            s -> s.startsWith("1 "));
         add("sdkConvertCVBundle2Object", tools, () -> new Object[] {new Bundle()},
             s -> s.startsWith("1 ") && s.contains("items=[ParcelItem{k=0.0}"));
         add("TransGeoStr2ComplexPt", tools, () -> new Object[] {geometry()},
@@ -84,8 +86,8 @@ public final class NativeThreadDriver implements Function<String, String> {
             // The native thread runs first, so the first initClass of the
             // process is the one made from a native thread.
             String there = run(c, true);
-            if (entry.equals("initClass") && (JniTestNatives.cacheState() & (1 << 12)) == 0) {
-                return "initClass from a native thread left ParcelItem.getBundle uncached";
+            if (entry.startsWith("initClass") && (JniTestNatives.cacheState() & (1 << 12)) == 0) {
+                return entry + " from a native thread left ParcelItem.getBundle uncached";
             }
             String here = run(c, false);
             if (entry.equals("FindClass(ParcelItem)")) {

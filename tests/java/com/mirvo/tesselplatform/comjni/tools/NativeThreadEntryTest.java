@@ -31,7 +31,8 @@ class NativeThreadEntryTest {
     // In this order: the premise first, then initClass (the process's first,
     // made from a native thread), then everything that relies on the cache.
     private static final String[] ENTRIES = {
-        "FindClass(ParcelItem)", "initClass", "sdkConvertCVBundle2Object",
+        "FindClass(ParcelItem)", "initClass", "initClass(instance receiver)",
+        "sdkConvertCVBundle2Object",
         "TransGeoStr2ComplexPt", "TransGeoStr2Pt", "TransNodeStr2Pt", "GetDistanceByMC",
         "CoordinateEncryptMc", "CoordinateEncryptEx", "GetToken", "wgsToMirvo", "gcjToMirvo",
         "mirvoToGcj", "JNISysOSAPI.init", "JNISysOSAPI.update", "JNIDigest.digest(byte[])",
