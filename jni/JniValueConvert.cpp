@@ -152,12 +152,48 @@ class EntryWriter {
     return ok;
   }
 
-  // ParcelItem comes from the cache initClass filled: an app class cannot
-  // be found by name on a thread attached from native code.
+  // ParcelItem as initClass cached it: an app class cannot be found by name
+  // on a thread attached from native code. When the cache was filled
+  // without it (initJNIClass alone), the class is looked up here, which
+  // works on the app's Java threads; `*local` then holds a local reference
+  // to release. False, with nothing pending, when there is no class.
+  bool FindParcelItem(tessel_jni::ParcelItemClass* out, jclass* local) {
+    *local = nullptr;
+    const tessel_jni::ParcelItemClass& cached = tessel_jni::CachedParcelItem();
+    if (cached.clazz != nullptr) {
+      *out = cached;
+      return true;
+    }
+    jclass found = env_->FindClass("com/mirvo/tesselplatform/comjni/tools/ParcelItem");
+    if (found == nullptr) {
+      env_->ExceptionClear();  // NoClassDefFoundError: reported as a 0 result
+      return false;
+    }
+    jmethodID init = env_->GetMethodID(found, "<init>", "()V");
+    jmethodID setBundle =
+        init != nullptr ? env_->GetMethodID(found, "setBundle", "(Landroid/os/Bundle;)V") : nullptr;
+    if (setBundle == nullptr) {
+      env_->ExceptionClear();  // NoSuchMethodError
+      env_->DeleteLocalRef(found);
+      return false;
+    }
+    *out = {found, init, setBundle};
+    *local = found;
+    return true;
+  }
+
   bool PutBundleArray(jstring key, const CVArray<CVBundle, CVBundle&>& v) {
     if (g_SDK_Bundle_putParcelableArrayFunc == nullptr) return false;
-    const tessel_jni::ParcelItemClass& parcelItem = tessel_jni::CachedParcelItem();
-    if (parcelItem.clazz == nullptr) return false;
+    tessel_jni::ParcelItemClass parcelItem;
+    jclass localClass = nullptr;
+    if (!FindParcelItem(&parcelItem, &localClass)) return false;
+    const bool ok = PutBundleArrayOf(key, v, parcelItem);
+    if (localClass != nullptr) env_->DeleteLocalRef(localClass);
+    return ok;
+  }
+
+  bool PutBundleArrayOf(jstring key, const CVArray<CVBundle, CVBundle&>& v,
+                        const tessel_jni::ParcelItemClass& parcelItem) {
     jclass itemClass = parcelItem.clazz;
     jmethodID setBundle = parcelItem.setBundle;
     jmethodID init = parcelItem.init;

@@ -69,6 +69,7 @@ struct FakeJvm {
   FakeObject bundleClass{"class Bundle"};
   FakeObject itemClass{"class ParcelItem"};
   int parcelItemLookups = 0;  // FindClass calls for ParcelItem
+  bool parcelItemVisible = true;  // false: FindClass of ParcelItem fails
   FakeObject stringClass{"class String"};
 
   jobject NewLocal(FakeObject o) {
@@ -100,6 +101,10 @@ jclass JNICALL FindClass(JNIEnv*, const char* name) {
   if (std::strcmp(name, "java/lang/String") == 0) return g_jvm->LocalClass(&g_jvm->stringClass);
   if (std::strcmp(name, "com/mirvo/tesselplatform/comjni/tools/ParcelItem") == 0) {
     ++g_jvm->parcelItemLookups;
+    if (!g_jvm->parcelItemVisible) {
+      g_jvm->pending = true;  // NoClassDefFoundError
+      return nullptr;
+    }
     return g_jvm->LocalClass(&g_jvm->itemClass);
   }
   ADD_FAILURE() << "unexpected class " << name;
@@ -396,8 +401,8 @@ TEST_F(JniValueConvertTest, EveryTypeWithBalancedReferences) {
 }
 
 // An app class cannot be found by name on a thread attached from native
-// code, so conversions use the ParcelItem class initClass cached and never
-// look it up themselves.
+// code, so conversions use the ParcelItem class initClass cached and look
+// it up themselves only when the cache was filled without it.
 TEST_F(JniValueConvertTest, BundleArraysUseTheClassCachedByInitClass) {
   CVArray<CVBundle, CVBundle&> items;
   ASSERT_TRUE(items.SetSize(2));
@@ -406,17 +411,35 @@ TEST_F(JniValueConvertTest, BundleArraysUseTheClassCachedByInitClass) {
   CVBundle b;
   b.SetBundleArray(Ascii("ba"), items);
 
-  // The Bundle methods alone (initJNIClass) leave no ParcelItem class: the
-  // bundle array is refused without a lookup.
+  // The Bundle methods alone (initJNIClass) cache no ParcelItem class: each
+  // conversion finds it by name, which fails where the class is not visible
+  // (a 0 result with nothing pending).
   jobject prototype = reinterpret_cast<jobject>(&prototype_);
   ASSERT_EQ(initJNIClass(&env_, &prototype), 1);
+  jvm_.parcelItemVisible = false;
   EXPECT_EQ(sdkConvertCVBundle2Object(&env_, &b, &target_), 0);
-  EXPECT_EQ(jvm_.parcelItemLookups, 0);
+  EXPECT_FALSE(jvm_.pending);
+  EXPECT_EQ(jvm_.parcelItemLookups, 1);
+  EXPECT_EQ(jvm_.live, 0);
+  jvm_.parcelItemVisible = true;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    targetObject_.puts.clear();
+    EXPECT_EQ(sdkConvertCVBundle2Object(&env_, &b, &target_), 1);
+    ASSERT_EQ(targetObject_.puts.size(), 1u);
+    EXPECT_EQ(targetObject_.puts[0].object->kind, "ParcelItem[]");
+    ASSERT_EQ(targetObject_.puts[0].object->elements.size(), 2u);
+    EXPECT_NE(targetObject_.puts[0].object->elements[1]->bundle, nullptr);
+  }
+  EXPECT_EQ(jvm_.parcelItemLookups, 3);  // once per conversion
+  EXPECT_EQ(tessel_jni::CachedParcelItem().clazz, nullptr);  // nothing cached
   EXPECT_EQ(jvm_.live, 0);
 
+  jvm_.parcelItemLookups = 0;
   FillCache();
   EXPECT_EQ(jvm_.parcelItemLookups, 1);
   EXPECT_NE(ParcelItem_GetBundleFunc, nullptr);
+  jvm_.parcelItemVisible = false;  // as on a thread attached from native code
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     targetObject_.puts.clear();
@@ -424,6 +447,7 @@ TEST_F(JniValueConvertTest, BundleArraysUseTheClassCachedByInitClass) {
     ASSERT_EQ(targetObject_.puts.size(), 1u);
     EXPECT_EQ(targetObject_.puts[0].object->kind, "ParcelItem[]");
   }
+  jvm_.parcelItemVisible = true;
   EXPECT_EQ(jvm_.parcelItemLookups, 1);  // looked up once, at initClass
   // A second initClass keeps the class it has.
   FillCache();

@@ -66,7 +66,9 @@ VI_EXPORT char* sdkJstringTochar(JNIEnv* env, jstring s);
 /// `*javaBundle`, in the order of CVBundle::GetKeys: bools with putInt,
 /// numbers with putDouble, strings, nested bundles (new Bundle objects),
 /// double and string arrays, and bundle arrays as ParcelItem[] (the class
-/// JNITools.initClass cached; without it a bundle array gives 0). A handle
+/// JNITools.initClass cached; when the cache was filled without it, the
+/// class found by name, which only the app's Java threads can do: elsewhere
+/// a bundle array then gives 0). A handle
 /// entry stops the conversion with 0; entries written before it stay.
 /// 1 when every entry was written; 0 for null arguments, an empty bundle, a
 /// handle, a cache without the methods needed, or a Java failure (its
