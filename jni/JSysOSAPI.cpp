@@ -18,6 +18,9 @@ using _mirvo_vi::CVString;
 namespace mirvo_map {
 namespace jni {
 
+// Sibling libraries construct the class: it holds no data of its own.
+static_assert(sizeof(JSysOSAPI) == 1, "JSysOSAPI is an empty class");
+
 CVBundle* JSysOSAPI::mBundle = nullptr;
 
 JSysOSAPI::JSysOSAPI() {}
