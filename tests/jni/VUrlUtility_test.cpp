@@ -390,12 +390,23 @@ TEST_F(SelfSaltTest, PathSaltAndSignNew) {
   EXPECT_EQ(CVUrlUtility::SetPath(dir, empty), 0);
   EXPECT_EQ(CVUrlUtility::SetPath(missing, dir), 0);  // no icon.jpg there
   EXPECT_EQ(CVUrlUtility::g_pIconBuf, nullptr);
+  WriteFile("icon.jpg", {});  // an empty icon is no icon
+  EXPECT_EQ(CVUrlUtility::SetPath(dir, dir), 0);
+  EXPECT_EQ(CVUrlUtility::g_pIconBuf, nullptr);
+  EXPECT_EQ(CVUrlUtility::g_nIconLen, 0);
+  WriteFile("icon.jpg", icon_);
 
   // A short icond.dat leaves the position unset.
   WriteFile("icond.dat", {1, 0, 0, 0});
   ASSERT_EQ(CVUrlUtility::SetPath(dir, dir), 1);
   EXPECT_EQ(CVUrlUtility::g_nIconLen, 64);
   EXPECT_TRUE(CVUrlUtility::g_strSalt.IsEmpty());
+
+  // A stored offset of 0 is not applied, whatever the stored length.
+  WriteFile("icond.dat", {0, 0, 0, 0, 4, 0, 0, 0});
+  ASSERT_EQ(CVUrlUtility::SetPath(dir, dir), 1);
+  EXPECT_TRUE(CVUrlUtility::g_strSalt.IsEmpty());
+  EXPECT_EQ(CVUrlUtility::g_nLen, 0);
 
   ASSERT_EQ(CVUrlUtility::SetSelfSalt(0, 4), 1);
   EXPECT_EQ(Narrow(CVUrlUtility::g_strSalt), "01080F16");
