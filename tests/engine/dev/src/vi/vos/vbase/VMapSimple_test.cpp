@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -541,6 +544,113 @@ TEST(CVMapFailureTest, OperatorBracketHandsOutAScratchSlot) {
   EXPECT_EQ(w.GetCount(), 0);
 }
 
+
+// Property: after any sequence of insertions and removals a map holds exactly
+// the pairs of a plain model, and a walk reports them bucket by bucket in
+// ascending order, each bucket from the newest association to the oldest
+// (re-setting a present key keeps its association and so its place).
+struct ModelEntry {
+  std::u16string key;
+  int value;
+  unsigned long long seq;  // insertion order of the association
+};
+
+std::vector<std::pair<std::u16string, int>> ExpectedWalk(std::vector<ModelEntry> model,
+                                                         unsigned int buckets) {
+  auto bucketOf = [buckets](const std::u16string& k) {
+    unsigned int h = 0;
+    for (char16_t u : k) h = h * 33u + u;
+    return h % buckets;
+  };
+  std::sort(model.begin(), model.end(), [&](const ModelEntry& a, const ModelEntry& b) {
+    const unsigned int ba = bucketOf(a.key), bb = bucketOf(b.key);
+    return ba != bb ? ba < bb : a.seq > b.seq;
+  });
+  std::vector<std::pair<std::u16string, int>> out;
+  for (const ModelEntry& e : model) out.emplace_back(e.key, e.value);
+  return out;
+}
+
+TEST(CVMapPropertyTest, StringToIntMatchesAModelInContentAndWalkOrder) {
+  std::mt19937 rng(20261220);
+  const unsigned int bucketChoices[] = {1, 2, 17, 31};
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE(round);
+    const unsigned int buckets = bucketChoices[rng() % 4];
+    CVMapStringToInt m(static_cast<int>(1 + rng() % 4));
+    m.InitHashTable(buckets, static_cast<int>(rng() % 2));
+    std::vector<ModelEntry> model;
+    unsigned long long seq = 0;
+    for (int op = 0; op < 300; ++op) {
+      std::u16string key;
+      for (unsigned int n = rng() % 4; n > 0; --n) key += static_cast<char16_t>(u'a' + rng() % 3);
+      auto it = std::find_if(model.begin(), model.end(),
+                             [&](const ModelEntry& e) { return e.key == key; });
+      const unsigned int what = rng() % 10;
+      if (what < 6) {
+        const int value = static_cast<int>(rng() % 1000);
+        m.SetAt(W(key.c_str()), value);
+        if (it != model.end()) {
+          it->value = value;
+        } else {
+          model.push_back({key, value, seq++});
+        }
+      } else if (what < 9) {
+        EXPECT_EQ(m.RemoveKey(W(key.c_str())), it != model.end() ? 1 : 0);
+        if (it != model.end()) model.erase(it);
+      } else {
+        int v = -1;
+        EXPECT_EQ(m.Lookup(W(key.c_str()), v), it != model.end() ? 1 : 0);
+        if (it != model.end()) {
+          EXPECT_EQ(v, it->value);
+        }
+      }
+      ASSERT_EQ(m.GetCount(), static_cast<int>(model.size()));
+      EXPECT_EQ(m.GetHashTableSize(), buckets);
+      if (model.empty()) {
+        EXPECT_EQ(m.m_pBlockChain, nullptr);
+        EXPECT_EQ(m.GetStartPosition(), nullptr);
+      }
+      std::vector<std::pair<std::u16string, int>> walk;
+      for (void* pos = m.GetStartPosition(); pos != nullptr;) {
+        CVString k;
+        int v = 0;
+        m.GetNextAssoc(pos, k, v);
+        walk.emplace_back(Text(k), v);
+      }
+      ASSERT_EQ(walk, ExpectedWalk(model, buckets));
+    }
+  }
+}
+
+// An association block starts with its byte size (the associations plus the
+// size and link words) and the link word that m_pBlockChain points at.
+TEST(CVMapTest, AssociationBlockHeader) {
+  const struct {
+    int blockSize;
+  } cases[] = {{1}, {3}, {10}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.blockSize);
+    CVMapStringToPtr m(c.blockSize);
+    m.SetAt(W(u"a"), P(1));
+    ASSERT_NE(m.m_pBlockChain, nullptr);
+    // The size word sits in the first four bytes; on 64-bit hosts the link
+    // word is aligned to 8 behind it.
+    const std::size_t linkOffset = sizeof(void*) == 4 ? 4 : 8;
+    const char* block = static_cast<const char*>(m.m_pBlockChain) - linkOffset;
+    uint32_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    EXPECT_EQ(size, linkOffset + sizeof(void*) +
+                        static_cast<std::size_t>(c.blockSize) * sizeof(CVMapStringToPtr::CAssoc));
+    if (sizeof(void*) == 4) {
+      EXPECT_EQ(size, 8u + static_cast<unsigned int>(c.blockSize) * 20u);
+    }
+    EXPECT_EQ(*static_cast<void* const*>(m.m_pBlockChain), nullptr);  // the first block
+    // The first association handed out is the block's first.
+    EXPECT_EQ(static_cast<const void*>(m.m_pHashTable[97u % 17]),
+              static_cast<const void*>(block + linkOffset + sizeof(void*)));
+  }
+}
 }  // namespace
 }  // namespace _mirvo_vi
 

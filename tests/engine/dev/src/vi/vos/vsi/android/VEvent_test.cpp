@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <thread>
 
 #include "VThreadTestUtil.h"
@@ -120,6 +121,31 @@ TEST(CVEventTest, ResetKeepsWaitersWaiting) {
   e.SetEvent();
   w.join();
   EXPECT_TRUE(done.load());
+}
+
+// The handle is the event record: a counted block of one record whose first
+// two words are the signalled flag and the auto-reset flag as given.
+TEST(CVEventTest, RecordBehindTheHandle) {
+  const struct {
+    int autoReset;
+    int signalledAfterWait;
+  } cases[] = {{0, 1}, {1, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.autoReset);
+    CVEvent e;
+    ASSERT_EQ(e.CreateEvent(c.autoReset, nullptr), 1);
+    const int32_t* record = static_cast<const int32_t*>(e.GetHandle());
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record[-1], 1);  // count word of the counted block
+    EXPECT_EQ(record[0], 0);   // created reset
+    EXPECT_EQ(record[1], c.autoReset);
+    ASSERT_EQ(e.SetEvent(), 1);
+    EXPECT_EQ(record[0], 1);
+    ASSERT_EQ(e.Wait(0), 1);
+    EXPECT_EQ(record[0], c.signalledAfterWait);
+    ASSERT_EQ(e.ResetEvent(), 1);
+    EXPECT_EQ(record[0], 0);
+  }
 }
 
 }  // namespace

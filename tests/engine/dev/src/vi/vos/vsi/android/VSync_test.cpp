@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <thread>
 
 #include "VThreadTestUtil.h"
@@ -66,6 +68,25 @@ TEST(CVSemaphoreTest, CountsSignals) {
   for (int i = 0; i < 3; ++i) EXPECT_EQ(sem.Signal(), 0);
   consumer.join();
   EXPECT_EQ(taken.load(), 3);
+}
+
+// The object's one field points at the flag: a one-byte counted block, 0 while
+// free and 1 while held.
+TEST(CVSpinLockTest, FlagBehindTheObject) {
+  CVSpinLock s;
+  unsigned char* const* field = reinterpret_cast<unsigned char* const*>(&s);
+  EXPECT_EQ(*field, nullptr);
+  s.Create(nullptr);
+  const unsigned char* flag = *field;
+  ASSERT_NE(flag, nullptr);
+  int32_t count = 0;
+  std::memcpy(&count, flag - 4, sizeof count);
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(*flag, 0);
+  ASSERT_EQ(s.Lock(), 1);
+  EXPECT_EQ(*flag, 1);
+  s.Unlock();
+  EXPECT_EQ(*flag, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <sys/prctl.h>
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 #include "VThreadTestUtil.h"
@@ -186,6 +187,18 @@ TEST(CVThreadTest, MoveTransfersTheRecord) {
   c = std::move(b);
   EXPECT_EQ(c.GetHandle(), record);
   EXPECT_EQ(b.GetHandle(), nullptr);
+}
+
+// The handle is the thread record: a counted block that starts with the
+// thread's POSIX identifier.
+TEST(CVThreadTest, RecordBehindTheHandleStartsWithTheIdentifier) {
+  CVThread self = CVThread::GetCurrentThread();
+  const pthread_t* record = static_cast<const pthread_t*>(self.GetHandle());
+  ASSERT_NE(record, nullptr);
+  EXPECT_NE(pthread_equal(*record, pthread_self()), 0);
+  int32_t count = 0;
+  std::memcpy(&count, reinterpret_cast<const char*>(record) - 4, sizeof count);
+  EXPECT_EQ(count, 1);
 }
 
 }  // namespace
