@@ -218,6 +218,37 @@ TEST(ColourValueTest, PackingAndWrapAround) {
   EXPECT_TRUE(ColourValue::Black != ColourValue::ZERO);
 }
 
+// Property: unpacking a colour word and packing it again in the same byte
+// order gives the word back (byte / 255 * 255 truncates to the byte).
+TEST(ColourValueTest, UnpackThenPackRoundTrips) {
+  using Set = void (ColourValue::*)(unsigned int);
+  using Get = unsigned int (ColourValue::*)() const;
+  const struct {
+    const char* order;
+    Set set;
+    Get get;
+  } cases[] = {{"RGBA", &ColourValue::setAsRGBA, &ColourValue::getAsRGBA},
+               {"ARGB", &ColourValue::setAsARGB, &ColourValue::getAsARGB},
+               {"BGRA", &ColourValue::setAsBGRA, &ColourValue::getAsBGRA},
+               {"ABGR", &ColourValue::setAsABGR, &ColourValue::getAsABGR}};
+  std::mt19937 rng(255);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.order);
+    for (unsigned int byte = 0; byte < 256; ++byte) {  // every value in every byte
+      const unsigned int word = byte * 0x01010101u;
+      ColourValue colour;
+      (colour.*c.set)(word);
+      EXPECT_EQ((colour.*c.get)(), word) << byte;
+    }
+    for (int i = 0; i < 1000; ++i) {
+      const unsigned int word = static_cast<unsigned int>(rng());
+      ColourValue colour;
+      (colour.*c.set)(word);
+      EXPECT_EQ((colour.*c.get)(), word) << std::hex << word;
+    }
+  }
+}
+
 TEST(IntegerFunctionsTest, PowersOfTwoAndSigns) {
   EXPECT_EQ(V_NextPowerOfTwo(17u), 32);
   EXPECT_EQ(V_NextPowerOfTwo(32u), 32);

@@ -1,6 +1,8 @@
 #include "vi/vos/vbase/VRect.h"
 
 #include <climits>
+#include <cstdint>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -247,6 +249,73 @@ TEST(CVRectTest, SubtractRectRules) {
   CVRect emptyA(0, 0, 0, 10);
   EXPECT_EQ(r.SubtractRect(&emptyA, &topRow), 0);  // an empty result reports 0
   ExpectRect(r, 0, 1, 0, 10);                      // rule 1 still applied
+}
+
+// Properties on random rectangles (fixed seed): each deflation undoes the
+// matching inflation and each move its opposite, also where the 32-bit edges
+// wrap; normalising keeps width and height and is idempotent; an intersection
+// lies within both rectangles (empty only when one of them is) and a union of normalised, non-empty ones holds
+// both.
+TEST(CVRectTest, InverseOperationsAndSetOperationProperties) {
+  std::mt19937 rng(2026);
+  auto any = [&] { return static_cast<int>(static_cast<int32_t>(rng())); };
+  auto small = [&] { return static_cast<int>(rng() % 41) - 20; };
+  for (int i = 0; i < 2000; ++i) {
+    const CVRect r(any(), any(), any(), any());
+    const int dx = any(), dy = any(), dr = any(), db = any();
+    const CVRect d(dx, dy, dr, db);
+    CVRect t = r;
+    t.InflateRect(dx, dy);
+    t.DeflateRect(dx, dy);
+    EXPECT_TRUE(t == r);
+    t.InflateRect(CVSize(dx, dy));
+    t.DeflateRect(CVSize(dx, dy));
+    EXPECT_TRUE(t == r);
+    t.InflateRect(dx, dy, dr, db);
+    t.DeflateRect(dx, dy, dr, db);
+    EXPECT_TRUE(t == r);
+    t += static_cast<const _VRect*>(&d);
+    t -= static_cast<const _VRect*>(&d);
+    EXPECT_TRUE(t == r);
+    EXPECT_TRUE((r + static_cast<const _VRect*>(&d)) - static_cast<const _VRect*>(&d) == r);
+    t.OffsetRect(dx, dy);
+    t -= CVPoint(dx, dy);
+    EXPECT_TRUE(t == r);
+    t += CVSize(dx, dy);
+    t -= CVSize(dx, dy);
+    EXPECT_TRUE(t == r);
+    EXPECT_TRUE((r + CVPoint(dx, dy)) - CVPoint(dx, dy) == r);
+
+    CVRect n = r;
+    n.NormalizeRect();
+    EXPECT_LE(n.left, n.right);
+    EXPECT_LE(n.top, n.bottom);
+    EXPECT_EQ(n.Width(), r.Width());
+    EXPECT_EQ(n.Height(), r.Height());
+    CVRect again = n;
+    again.NormalizeRect();
+    EXPECT_TRUE(again == n);
+
+    CVRect a(small(), small(), small(), small()), b(small(), small(), small(), small());
+    a.NormalizeRect();
+    b.NormalizeRect();
+    CVRect x(7, 7, 7, 7);
+    if (x.IntersectRect(a, b) == 1) {
+      EXPECT_EQ(CVRect::IsEqual(x, a), 1);
+      EXPECT_EQ(CVRect::IsEqual(x, b), 1);
+      // Emptiness is not looked at: an empty a inside b "intersects" it.
+      EXPECT_EQ(x.IsRectEmpty(), a.IsRectEmpty() || b.IsRectEmpty() ? 1 : 0);
+      EXPECT_EQ(CVRect::IsIntersect(a, b), 1);
+    } else {
+      EXPECT_TRUE(x == CVRect(7, 7, 7, 7));
+    }
+    CVRect u;
+    if (a.IsRectEmpty() == 0 && b.IsRectEmpty() == 0) {
+      EXPECT_EQ(u.UnionRect(a, b), 1);
+      EXPECT_EQ(CVRect::IsEqual(a, u), 1);
+      EXPECT_EQ(CVRect::IsEqual(b, u), 1);
+    }
+  }
 }
 
 TEST(CVRectTest, LineInRect) {
