@@ -89,6 +89,12 @@ struct CVErrorInfo {
   unsigned int line = 0;
 };
 
+// Passed by value to SetLastError across the interface: three texts and a
+// 32-bit line, nothing else.
+#if __SIZEOF_POINTER__ == 4
+static_assert(sizeof(CVErrorInfo) == 28, "CVErrorInfo: three 8-byte texts and a line");
+#endif
+
 /// The engine's error-reporting interface. In this library reporting is
 /// inert: SetLastError keeps nothing and GetLastError is always 0; only the
 /// error slot's storage exists, bracketed by Init and Cleanup.
