@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,62 @@ TEST_F(CVCMMapStringTest, VswprintfLimits) {
   Units ascii = U(std::u16string(600, u'b'));
   EXPECT_EQ(Format(out.data(), viaS.data(), ascii.data()), 511);
   EXPECT_EQ(out[511], 0);
+}
+
+// Random 16-bit text without 0 units: mostly ASCII (with the characters URL
+// escaping keeps and those it escapes), some two- and three-byte UTF-8
+// units, hanzi and lone surrogates.
+std::u16string RandomText(std::mt19937& rng, size_t len) {
+  std::uniform_int_distribution<int> kind(0, 9);
+  std::uniform_int_distribution<int> any(1, 0xFFFF);
+  std::u16string out;
+  for (size_t i = 0; i < len; ++i) {
+    switch (kind(rng)) {
+      case 0: out += static_cast<char16_t>(0x80 + any(rng) % 0x780); break;  // two bytes
+      case 1: out += static_cast<char16_t>(0x4E00 + any(rng) % 0x5200); break;
+      case 2: out += static_cast<char16_t>(0xD800 + any(rng) % 0x800); break;  // surrogate
+      case 3: out += static_cast<char16_t>(any(rng)); break;
+      case 4: out += u"%+ -._~"[any(rng) % 7]; break;
+      default: out += static_cast<char16_t>(1 + any(rng) % 0x7F); break;
+    }
+  }
+  return out;
+}
+
+// Invariant: for any text of non-zero units, decoding the escaped form
+// gives the text back (the escaped form is ASCII, so the code page 0 step
+// of UrlDecode keeps it; surrogates travel one by one as three bytes).
+TEST_F(CVCMMapStringTest, UrlDecodeInvertsUrlEncode) {
+  std::mt19937 rng(1234);
+  for (int round = 0; round < 300; ++round) {
+    const std::u16string text = RandomText(rng, 1 + rng() % 80);
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    const CVString encoded = CVCMMap::UrlEncode(S(text));
+    for (unsigned short u : Text(encoded)) {
+      ASSERT_TRUE((u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+                  u == '-' || u == '.' || u == '_' || u == '~' || u == '%');
+    }
+    EXPECT_EQ(Text(CVCMMap::UrlDecode(encoded)), text);
+  }
+}
+
+// Invariant: UTF-8 out and back through the string forms is the identity
+// on texts of non-zero units, and every count agrees with the text.
+TEST_F(CVCMMapStringTest, Utf8StringFormsInvertEachOther) {
+  std::mt19937 rng(4321);
+  for (int round = 0; round < 300; ++round) {
+    const std::u16string text = RandomText(rng, 1 + rng() % 120);
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    const CVString s = S(text);
+    std::string utf8 = CVCMMap::ToString(kUtf8, s);
+    ASSERT_EQ(static_cast<int>(utf8.size()), CVCMMap::UnicodeToUtf8(s, nullptr, 0));
+    std::vector<char> raw(utf8.size());
+    ASSERT_EQ(CVCMMap::UnicodeToUtf8(s, raw.data(), static_cast<int>(raw.size())),
+              static_cast<int>(utf8.size()));
+    EXPECT_EQ(std::string(raw.begin(), raw.end()), utf8);
+    EXPECT_EQ(Text(CVCMMap::Utf8ToUnicode(utf8.c_str(), static_cast<unsigned>(utf8.size()))), text);
+    EXPECT_EQ(Text(CVCMMap::ToCVString(kUtf8, &utf8[0], static_cast<int>(utf8.size()))), text);
+  }
 }
 
 }  // namespace
