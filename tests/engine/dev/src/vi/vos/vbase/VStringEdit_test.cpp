@@ -2,6 +2,7 @@
 // Insert), ConvertToInt and CVStringHash.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "VString_testutil.h"
@@ -399,6 +400,50 @@ TEST(CVStringArrayTest, StringsSurviveRelocationAndAreReleased) {
   a.RemoveAt(0, 2);
   EXPECT_EQ(a.GetSize(), 42);
   EXPECT_EQ(Text(a[1]), u"x");
+}
+
+// --- Edits that undo each other --------------------------------------------------
+
+// Invariants on random texts: Left(k) + Mid(k) is the text; inserting a
+// text at any index (clamped to the ends) and deleting as many units there
+// gives the text back; replacing a unit by one the text lacks and back
+// restores it, both counting the same occurrences.
+TEST(CVStringEditTest, InverseEditsOnRandomTexts) {
+  std::mt19937 rng(77);
+  std::uniform_int_distribution<int> unit('a', 'e');
+  auto random = [&](size_t n) {
+    std::u16string t;
+    for (size_t i = 0; i < n; ++i) t += static_cast<char16_t>(unit(rng));
+    return t;
+  };
+  for (int round = 0; round < 400; ++round) {
+    const std::u16string text = random(1 + rng() % 20);
+    const std::u16string ins = random(1 + rng() % 5);
+    const int len = static_cast<int>(text.size());
+    const int k = static_cast<int>(rng() % (text.size() + 1));
+    const int at = static_cast<int>(rng() % (text.size() + 7)) - 3;
+    SCOPED_TRACE(testing::Message() << "round " << round << " k " << k << " at " << at);
+    const CVString s(W(text.c_str()));
+
+    CVString joined = s.Left(k);
+    joined += s.Mid(k);
+    EXPECT_EQ(Text(joined), text);
+    EXPECT_EQ(Text(s.Right(len - k)), text.substr(static_cast<size_t>(k)));
+
+    CVString edited(s);
+    ASSERT_EQ(edited.Insert(at, W(ins.c_str())), len + static_cast<int>(ins.size()) + 1);
+    const int where = at < 0 ? 0 : (at > len ? len : at);
+    EXPECT_EQ(Text(edited), text.substr(0, static_cast<size_t>(where)) + ins +
+                                text.substr(static_cast<size_t>(where)));
+    EXPECT_EQ(edited.Delete(where, static_cast<int>(ins.size())), len);
+    EXPECT_EQ(Text(edited), text);
+    EXPECT_TRUE(TailIsZero(edited));
+
+    CVString swapped(s);
+    const int count = swapped.Replace(static_cast<unsigned short>('a'), static_cast<unsigned short>('z'));
+    EXPECT_EQ(swapped.Replace(static_cast<unsigned short>('z'), static_cast<unsigned short>('a')), count);
+    EXPECT_EQ(Text(swapped), text);
+  }
 }
 
 }  // namespace
