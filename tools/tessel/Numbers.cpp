@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,24 @@ constexpr double kExactPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e
                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
+inline bool IsDigit(char c) { return static_cast<unsigned>(c - '0') < 10u; }
+
+// The value of the decimal digits in [begin, end) appended to m.
+inline uint64_t Accumulate(uint64_t m, const char* begin, const char* end) {
+  for (const char* c = begin; c < end; ++c) m = m * 10 + static_cast<unsigned>(*c - '0');
+  return m;
+}
+
+// The digits are summed in a machine word as they are checked: 64 bits
+// hold any 19 of them; 32 bits, which the 32-bit build multiplies in one
+// instruction, hold nine (most coordinates), and longer numbers are summed
+// again in 64 bits.
+#if UINTPTR_MAX > 0xFFFFFFFFu
+using DigitSum = uint64_t;
+#else
+using DigitSum = uint32_t;
+#endif
+
 // "[-]digits[.digits]" with at most 19 digits whose value as an integer m
 // is at most 2^53 and with at most 22 decimals: m and 10^decimals are exact
 // doubles, so their one IEEE quotient is the correctly rounded value, the
@@ -43,27 +62,30 @@ bool ParseShortDecimal(std::string_view s, double* value) {
   const char* const end = c + s.size();
   const bool negative = c < end && *c == '-';
   if (negative) ++c;
-  uint64_t m = 0;
-  int digits = 0;
+  DigitSum m = 0;
   const char* const intStart = c;
-  for (; c < end && static_cast<unsigned>(*c - '0') < 10u; ++c, ++digits) {
-    m = m * 10 + static_cast<unsigned>(*c - '0');
-    if (digits == 19) return false;
-  }
-  if (c == intStart) return false;
-  int decimals = 0;
+  for (; c < end && IsDigit(*c); ++c) m = m * 10 + static_cast<unsigned>(*c - '0');
+  const char* const intEnd = c;
+  if (intEnd == intStart) return false;
+  const char* fracStart = c;
   if (c < end && *c == '.') {
-    ++c;
-    const char* const fracStart = c;
-    for (; c < end && static_cast<unsigned>(*c - '0') < 10u; ++c, ++digits) {
-      m = m * 10 + static_cast<unsigned>(*c - '0');
-      if (digits == 19) return false;
-    }
-    decimals = static_cast<int>(c - fracStart);
-    if (decimals == 0 || decimals > 22) return false;
+    fracStart = ++c;
+    for (; c < end && IsDigit(*c); ++c) m = m * 10 + static_cast<unsigned>(*c - '0');
+    if (c == fracStart) return false;
   }
-  if (c != end || m > (uint64_t{1} << 53)) return false;
-  const double v = static_cast<double>(m) / kExactPow10[decimals];
+  if (c != end) return false;
+  const int decimals = static_cast<int>(c - fracStart);
+  const ptrdiff_t digits = (intEnd - intStart) + decimals;
+  if (digits > 19 || decimals > 22) return false;
+  double v = 0.0;
+  if (digits <= 9) {
+    v = static_cast<double>(static_cast<int32_t>(m)) / kExactPow10[decimals];
+  } else {
+    const uint64_t wide =
+        sizeof m < sizeof(uint64_t) ? Accumulate(Accumulate(0, intStart, intEnd), fracStart, c) : m;
+    if (wide > (uint64_t{1} << 53)) return false;
+    v = static_cast<double>(static_cast<int64_t>(wide)) / kExactPow10[decimals];
+  }
   *value = negative ? -v : v;
   return true;
 }
