@@ -76,13 +76,11 @@ VI_EXPORT cJSON* cJSON_Parse(const char* text, int useArena);
 /// with CVMem::Deallocate.
 ///
 /// The text parses back to an equal tree. Numbers: "%d" when the double
-/// equals intValue (so -0 prints "0"); else "%f" for magnitudes from 1e-6
-/// to 1e12 and "%e" beyond ("0.500000", "1.000000e-07") when that text
-/// reads back as the same double, otherwise the shortest text that does
-/// ("0.3333333333333333", "1.5e-06"); infinities and NaN print as null.
-/// Strings: control bytes without a short escape as `\u00XX`; text in
-/// which every byte of 0x80 or more pairs with a next byte of 0x40 or more
-/// (code page 936) byte for byte; other valid UTF-8 with its
+/// equals intValue (so -0 prints "0"), else the shortest text that reads
+/// back as the same double ("0.5", "1e-07"); infinities and NaN print as
+/// null. Strings: control bytes without a short escape as `\u00XX`;
+/// text in which every byte of 0x80 or more pairs with a next byte of 0x40
+/// or more (code page 936) byte for byte; other valid UTF-8 with its
 /// characters up to U+FFFF as `\uXXXX` escapes and beyond as raw bytes; any
 /// other text without the bytes of 0x80 or more that pair with nothing and
 /// stand before a quote or a control byte (no JSON text can carry them).

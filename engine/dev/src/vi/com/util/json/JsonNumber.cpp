@@ -9,7 +9,6 @@
 
 #include <charconv>
 #include <climits>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -171,81 +170,6 @@ size_t WriteShortestNumber(double v, char* out) {
   }
   return static_cast<size_t>(std::snprintf(out, kNumberTextBytes, "%.17g", v));
 #endif
-}
-
-namespace {
-
-// From the smallest normal double on, doubles lie at most 2^-52 of their
-// size apart, far closer than a seventh significant digit: a text of at
-// most seven significant digits that reads back as a double is the nearest
-// such text to it, the one "%e" writes. (Subnormals lie farther apart.)
-constexpr double kSmallestNormal = 2.2250738585072014e-308;
-
-// Below 2^32 doubles lie at most 2^-21 apart, so a text of at most six
-// decimals that reads back as a double lies within 2^-22 of it, less than
-// half a millionth: the nearest six-decimal text, the one "%f" writes.
-constexpr double kFixedExactBelow = 4294967296.0;
-
-// The "%f" or "%e" text of `v` by the C library, when it reads back as
-// exactly `v`; 0 (and `out` undefined) otherwise.
-size_t FormattedIfExact(double v, bool fixed, char* out) {
-  const int n = std::snprintf(out, kNumberTextBytes, fixed ? "%f" : "%e", v);
-  if (n <= 0 || static_cast<size_t>(n) >= kNumberTextBytes) return 0;
-  double back = 0.0;
-  ReadNumber(out, &back);
-  return back == v ? static_cast<size_t>(n) : 0;
-}
-
-#if defined(__cpp_lib_to_chars)
-// Appends zeros to the fraction of the number text out[0, n) (its digits
-// before any exponent) until it has six, and returns the new length.
-size_t PadFraction(char* out, size_t n, size_t fractionDigits) {
-  if (fractionDigits == 0 && (n == 0 || out[n - 1] != '.')) out[n++] = '.';
-  for (; fractionDigits < 6; ++fractionDigits) out[n++] = '0';
-  return n;
-}
-#endif
-
-}  // namespace
-
-size_t WritePrintedNumber(double v, char* out) {
-  const double a = std::fabs(v);
-  const bool fixed = a >= 1e-6 && a <= 1e12;
-#if defined(__cpp_lib_to_chars)
-  // The shortest text of the same form: when it has at most six decimals
-  // (seven significant digits for "%e"), the printf text reads back too.
-  char shortest[kNumberTextBytes];
-  const std::to_chars_result r = std::to_chars(
-      shortest, shortest + kNumberTextBytes - 1, v,
-      fixed ? std::chars_format::fixed : std::chars_format::scientific);
-  if (r.ec == std::errc()) {
-    const size_t n = static_cast<size_t>(r.ptr - shortest);
-    const char* const exponent =
-        fixed ? r.ptr : static_cast<const char*>(std::memchr(shortest, 'e', n));
-    const char* const point = static_cast<const char*>(
-        std::memchr(shortest, '.', static_cast<size_t>(exponent - shortest)));
-    const size_t fraction = point == nullptr ? 0 : static_cast<size_t>(exponent - point - 1);
-    if (fraction <= 6) {
-      if (fixed ? a < kFixedExactBelow : a >= kSmallestNormal) {
-        // The exact text is the shortest one with its fraction padded.
-        const size_t digits = static_cast<size_t>(exponent - shortest);
-        std::memcpy(out, shortest, digits);
-        size_t len = PadFraction(out, digits, fraction);
-        const size_t tail = n - digits;  // "e-07" and the like
-        std::memcpy(out + len, exponent, tail);
-        len += tail;
-        out[len] = 0;
-        return len;
-      }
-      const size_t len = FormattedIfExact(v, fixed, out);
-      if (len != 0) return len;
-    }
-  }
-#else
-  const size_t len = FormattedIfExact(v, fixed, out);
-  if (len != 0) return len;
-#endif
-  return WriteShortestNumber(v, out);
 }
 
 }  // namespace json_internal

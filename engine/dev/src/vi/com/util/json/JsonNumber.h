@@ -1,7 +1,6 @@
 // Number text of cJSON: the parser's number syntax read to the nearest
-// double, the printed text of a number and the shortest text that reads
-// back as the same double. All locale-independent. Hidden: not part of
-// the library interface.
+// double, and the shortest text that reads back as the same double.
+// Both are locale-independent. Hidden: not part of the library interface.
 //
 // Thread-safe: pure functions.
 #ifndef TESSEL_VI_COM_UTIL_JSON_JSONNUMBER_H
@@ -20,8 +19,7 @@ namespace json_internal {
 /// returns the position after the number.
 const char* ReadNumber(const char* p, double* value);
 
-/// Room for the longest text WriteShortestNumber and WritePrintedNumber
-/// write, terminator included.
+/// Room for the longest text WriteShortestNumber writes, terminator included.
 constexpr size_t kNumberTextBytes = 32;
 
 /// Writes the shortest decimal text that reads back as exactly `v`, which
@@ -29,15 +27,6 @@ constexpr size_t kNumberTextBytes = 32;
 /// length. Fixed or exponent form, whichever is shorter ("0.5", "1e-07",
 /// "1700000000123"); never a leading "+" or ".".
 size_t WriteShortestNumber(double v, char* out);
-
-/// Writes the text cJSON_Print gives the finite number `v` that is not an
-/// integer: what "%f" writes (|v| from 1e-6 to 1e12) or "%e" writes
-/// (otherwise) when that text reads back as exactly `v` ("0.500000",
-/// "3000000000.000000", "1.000000e-07"), else the shortest text that does
-/// ("0.3333333333333333", "1608000000123.5", "1.5e-06"), which "%f" and
-/// "%e" would round. 0-terminated into `out` (kNumberTextBytes); returns
-/// its length.
-size_t WritePrintedNumber(double v, char* out);
 
 }  // namespace json_internal
 }  // namespace _mirvo_vi

@@ -105,7 +105,7 @@ class Writer {
 };
 
 // Integers print with "%d": a Number whose double equals its stored
-// intValue. Every other finite number prints as a real (PrintNumber).
+// intValue. Every other finite number prints as its shortest exact text.
 bool PrintsAsInteger(const cJSON* item) {
   return static_cast<double>(item->intValue) == item->numberValue;
 }
@@ -183,10 +183,9 @@ const unsigned char* PrintRunEnd(const unsigned char* p) {
 
 namespace {
 
-// "%d" for integers (so -0 prints "0"); otherwise the "%f" / "%e" text
-// when it reads back as the same double, else the shortest text that does
-// (WritePrintedNumber); "null" for infinities and NaN, which JSON cannot
-// carry.
+// "%d" for integers (so -0 prints "0"); the shortest text that reads back
+// as the same double otherwise; "null" for infinities and NaN, which JSON
+// cannot carry.
 bool PrintNumber(Writer& w, const cJSON* item) {
   char text[kNumberTextBytes > 21 ? kNumberTextBytes : 21];
   const double d = item->numberValue;
@@ -194,7 +193,7 @@ bool PrintNumber(Writer& w, const cJSON* item) {
     return w.Append(text, WriteInt(item->intValue, text));
   }
   if (!std::isfinite(d)) return w.Append("null", 4);
-  return w.Append(text, WritePrintedNumber(d, text));
+  return w.Append(text, WriteShortestNumber(d, text));
 }
 
 // Writes the escaped form of the ASCII byte `c` at `o` and returns the end:

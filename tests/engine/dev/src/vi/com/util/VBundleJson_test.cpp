@@ -86,10 +86,10 @@ TEST_F(CVBundleJsonTest, EveryTypeSerialises) {
   const std::string innerJson = "{\"s\":\"\xD6\xD0\"}";
   EXPECT_EQ(Serialized(b),
             InKeyOrder(b, {{u"f", "\"f\":false"},
-                           {u"d", "\"d\":-2.500000"},
+                           {u"d", "\"d\":-2.5"},
                            {u"s", "\"s\":\"x\\n\""},
                            {u"b", "\"b\":" + innerJson},
-                           {u"da", "\"da\":[1,0.500000]"},
+                           {u"da", "\"da\":[1,0.5]"},
                            {u"sa", "\"sa\":[\"a\",\"\\\"q\\\"\"]"},
                            {u"ba", "\"ba\":[" + innerJson + "," + innerJson + "]"},
                            {u"h", "\"h\":-16"}}));  // the address as a signed 32-bit int

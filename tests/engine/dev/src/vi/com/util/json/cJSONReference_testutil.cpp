@@ -95,7 +95,7 @@ class Writer {
 };
 
 // Integers print with "%d": a Number whose double equals its stored
-// intValue. Every other finite number prints as a real (PrintNumber).
+// intValue. Every other finite number prints as its shortest exact text.
 bool PrintsAsInteger(const cJSON* item) {
   return static_cast<double>(item->intValue) == item->numberValue;
 }
@@ -115,9 +115,9 @@ int LineOf(const cJSON* item) {
   }
 }
 
-// "%d" for integers (so -0 prints "0"); the "%f" / "%e" text when it reads
-// back as the same double, else the shortest text that does; "null" for
-// infinities and NaN, which JSON cannot carry.
+// "%d" for integers (so -0 prints "0"); the shortest text that reads back
+// as the same double otherwise; "null" for infinities and NaN, which JSON
+// cannot carry.
 bool PrintNumber(Writer& w, const cJSON* item) {
   char text[kNumberTextBytes > 21 ? kNumberTextBytes : 21];
   const double d = item->numberValue;
@@ -126,7 +126,7 @@ bool PrintNumber(Writer& w, const cJSON* item) {
     return w.Append(text, static_cast<size_t>(n));
   }
   if (!std::isfinite(d)) return w.Append("null", 4);
-  return w.Append(text, WritePrintedNumber(d, text));
+  return w.Append(text, WriteShortestNumber(d, text));
 }
 
 // Writes the escaped form of the ASCII byte `c` at `o` and returns the end:

@@ -84,8 +84,8 @@ TEST(cJSONCreateTest, NumberArrays) {
   JsonPtr c(cJSON_CreateDoubleArray(doubles, 3));
   ASSERT_TRUE(a && b && c);
   EXPECT_EQ(Print(a.get()), "[1,-2,3]");
-  EXPECT_EQ(Print(b.get()), "[0.500000,-1.250000]");
-  EXPECT_EQ(Print(c.get()), "[2.500000,1.000000e+13,7]");
+  EXPECT_EQ(Print(b.get()), "[0.5,-1.25]");
+  EXPECT_EQ(Print(c.get()), "[2.5,1e+13,7]");
   cJSON* last = cJSON_GetArrayItem(c.get(), 2);
   ASSERT_TRUE(last);
   EXPECT_EQ(last->prev, cJSON_GetArrayItem(c.get(), 1));

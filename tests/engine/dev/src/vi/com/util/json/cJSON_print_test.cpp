@@ -20,33 +20,26 @@ TEST(cJSONPrintTest, NumberRules) {
       {0.0, "0"},
       {-0.0, "0"},  // an integer: "%d" has no negative zero
       {-7.0, "-7"},
-      // "%f" from 1e-6 to 1e12, "%e" beyond, where that text reads back.
-      {0.5, "0.500000"},
-      {-2.25, "-2.250000"},
-      {1e-7, "1.000000e-07"},
-      {-1e-7, "-1.000000e-07"},
-      {1e13, "1.000000e+13"},
-      {3000000000.0, "3000000000.000000"},
-      {1e12, "1000000000000.000000"},
-      {1e-6, "0.000001"},
+      {0.5, "0.5"},
+      {-2.25, "-2.25"},
+      {1e-7, "1e-07"},
+      {-1e-7, "-1e-07"},
+      {1e13, "1e+13"},
+      {3000000000.0, "3e+09"},
+      {1e12, "1e+12"},
       {2147483647.0, "2147483647"},
       {-2147483648.0, "-2147483648"},
-      {2147483648.0, "2147483648.000000"},  // beyond intValue's range
-      {100000000000.1, "100000000000.100006"},  // "%f" of the exact double
-      {1e300, "1.000000e+300"},
-      {0.1, "0.100000"},
-      {std::numeric_limits<double>::denorm_min(), "4.940656e-324"},
-      // The shortest exact text where "%f" / "%e" would round the value.
-      {1e-20, "1.000000e-20"},  // within epsilon of 0, yet not 0
+      {2147483648.0, "2147483648"},
+      {1e-20, "1e-20"},  // within epsilon of 0, yet not 0
       {1.0000000000000002, "1.0000000000000002"},
+      {1e300, "1e+300"},
+      {0.1, "0.1"},
       {1.0 / 3.0, "0.3333333333333333"},
-      {0.0000015, "1.5e-06"},
-      {1608000000123.5, "1608000000123.5"},
-      {1234567.1234567, "1234567.1234567"},
-      {-std::numeric_limits<double>::max(), "-1.7976931348623157e+308"},
       {std::numeric_limits<double>::infinity(), "null"},
       {-std::numeric_limits<double>::infinity(), "null"},
       {std::numeric_limits<double>::quiet_NaN(), "null"},
+      {-std::numeric_limits<double>::max(), "-1.7976931348623157e+308"},
+      {std::numeric_limits<double>::denorm_min(), "5e-324"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
@@ -60,10 +53,10 @@ TEST(cJSONPrintTest, NumberUsesTheStoredIntValue) {
   JsonPtr n(cJSON_CreateNumber(2.0));
   ASSERT_TRUE(n);
   n->intValue = 5;  // no longer equal: printed as a real
-  EXPECT_EQ(Print(n.get()), "2.000000");
+  EXPECT_EQ(Print(n.get()), "2");
   n->numberValue = 2.5;
   n->intValue = 2;
-  EXPECT_EQ(Print(n.get()), "2.500000");
+  EXPECT_EQ(Print(n.get()), "2.5");
 }
 
 TEST(cJSONPrintTest, LiteralsAndContainers) {

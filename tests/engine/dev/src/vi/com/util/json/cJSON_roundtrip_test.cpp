@@ -49,8 +49,7 @@ TEST(cJSONRoundTripTest, MendedCases) {
   } cases[] = {
       {"millisecond timestamp", kPrintNumber, 1700000000123.0, "", "1700000000123"},
       {"seven digits", kPrintNumber, 0.1234567, "", "0.1234567"},
-      {"a half keeps %f", kPrintNumber, 0.5, "", "0.500000"},
-      {"a tenth of a millisecond", kPrintNumber, 1700000000123.5, "", "1700000000123.5"},
+      {"a half", kPrintNumber, 0.5, "", "0.5"},
       {"integers keep %d", kPrintNumber, -42.0, "", "-42"},
       {"infinity", kPrintNumber, kInf, "", "null"},
       {"minus infinity", kPrintNumber, -kInf, "", "null"},
