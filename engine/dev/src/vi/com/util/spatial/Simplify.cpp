@@ -5,9 +5,17 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "vi/com/util/spatial/SimplifyInternal.h"
 #include "vi/vos/VMem.h"
+
+#if defined(__SSE2__)
+#define TESSEL_SIMPLIFY_SSE2 1
+#include <emmintrin.h>
+#else
+#define TESSEL_SIMPLIFY_SSE2 0
+#endif
 
 #define SIMPLIFY_FILE "engine/dev/src/vi/com/util/spatial/Simplify"
 
@@ -96,7 +104,7 @@ struct Chord {
 //   best's value or the scan ends: along a range whose distances keep
 //   rising, every point is a new best, and a division per point (on the
 //   chain that forms the next bounds) was most of the scan's time.
-void ScanRange(const _VPoint* points, const Chord& c, int lo, int hi, Farthest& f) {
+void ScanRangeScalar(const _VPoint* points, const Chord& c, int lo, int hi, Farthest& f) {
   const double ax = c.a.x, ay = c.a.y, bx = c.b.x, by = c.b.y;
   const double abx = c.abx, aby = c.aby, n = c.n;
   double best = f.best;
@@ -148,6 +156,87 @@ void ScanRange(const _VPoint* points, const Chord& c, int lo, int hi, Farthest& 
   f.split = split;
 }
 
+#if TESSEL_SIMPLIFY_SSE2
+// The SSE2 scan: two points per step, lane 0 and lane 1 each keeping their
+// own farthest point (strictly greater values only, so the earliest of
+// equal ones), with every distance formed exactly as segment_distance_sq
+// forms it, the perpendicular quotient divided in full. No branch depends
+// on how the distances rise or fall, so a range whose distances keep rising
+// costs what any other does. The two end point distances are formed only
+// for a pair with a point outside the chord's span (dot < 0 or dot > n),
+// which is rare in the short ranges this scan serves.
+struct PairScan {
+  __m128d ax, ay, abx, aby, n;
+  __m128d best;  // per lane
+  int split0, split1;
+
+  explicit PairScan(const Chord& c)
+      : ax(_mm_set1_pd(c.a.x)),
+        ay(_mm_set1_pd(c.a.y)),
+        abx(_mm_set1_pd(c.abx)),
+        aby(_mm_set1_pd(c.aby)),
+        n(_mm_set1_pd(c.n)),
+        best(_mm_set1_pd(-1.0)),
+        split0(0),
+        split1(0) {}
+
+  // Points i (lane 0) and i + 1 (lane 1); steps come in rising i.
+  void Step(const _VPoint* points, const Chord& c, int i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(points + i));
+    const __m128d px = _mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(2, 0, 2, 0)));
+    const __m128d py = _mm_cvtepi32_pd(_mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 3, 1)));
+    const __m128d apx = _mm_sub_pd(ax, px), apy = _mm_sub_pd(ay, py);
+    const __m128d dot = _mm_add_pd(_mm_mul_pd(abx, apx), _mm_mul_pd(aby, apy));
+    const __m128d outside = _mm_or_pd(_mm_cmpgt_pd(dot, n), _mm_cmplt_pd(dot, _mm_setzero_pd()));
+    const __m128d cross = _mm_sub_pd(_mm_mul_pd(abx, apy), _mm_mul_pd(aby, apx));
+    __m128d d = _mm_div_pd(_mm_mul_pd(cross, cross), n);
+    if (__builtin_expect(_mm_movemask_pd(outside) != 0, 0)) {
+      const __m128d bpx = _mm_sub_pd(_mm_set1_pd(c.b.x), px), bpy = _mm_sub_pd(_mm_set1_pd(c.b.y), py);
+      const __m128d da = _mm_add_pd(_mm_mul_pd(apx, apx), _mm_mul_pd(apy, apy));
+      const __m128d db = _mm_add_pd(_mm_mul_pd(bpx, bpx), _mm_mul_pd(bpy, bpy));
+      // minpd keeps da only when da < db, as the scalar `da < db ? da : db`.
+      d = _mm_or_pd(_mm_and_pd(outside, _mm_min_pd(da, db)), _mm_andnot_pd(outside, d));
+    }
+    const int greater = _mm_movemask_pd(_mm_cmpgt_pd(d, best));
+    best = _mm_max_pd(d, best);  // d when greater, else best
+    split0 ^= (split0 ^ i) & -(greater & 1);
+    split1 ^= (split1 ^ (i + 1)) & -(greater >> 1);
+  }
+};
+
+// ScanRangeScalar's result with the SSE2 scan.
+// REQUIRES: lo < hi and a chord that is not degenerate.
+void ScanRangeSse2(const _VPoint* points, const Chord& c, int lo, int hi, Farthest& f) {
+  PairScan s(c);
+  s.split0 = s.split1 = lo;
+  for (int i = lo; i < hi - 1; i += 2) s.Step(points, c, i);
+  // The last pair ends at hi; with an odd count it repeats point hi - 1,
+  // which lane 1 has already seen (equal values keep the earlier index).
+  s.Step(points, c, hi - 1);
+  const __m128d upper = _mm_unpackhi_pd(s.best, s.best);
+  const int greater = _mm_movemask_pd(_mm_cmpgt_sd(upper, s.best)) & 1;
+  const int equal = _mm_movemask_pd(_mm_cmpeq_sd(upper, s.best)) & 1;
+  const int pick1 = greater | (equal & (s.split1 < s.split0));
+  const double best = _mm_cvtsd_f64(_mm_max_sd(upper, s.best));
+  const int split = s.split0 ^ ((s.split0 ^ s.split1) & -pick1);
+  if (best > f.best || (best == f.best && split < f.split)) {
+    f.best = best;
+    f.split = split;
+  }
+}
+#endif
+
+// Scans points [lo, hi] against the chord into `f` (see ScanRangeScalar),
+// with the SSE2 scan when `simd` allows it.
+inline void ScanRange(const _VPoint* points, const Chord& c, int lo, int hi, Farthest& f, bool simd) {
+#if TESSEL_SIMPLIFY_SSE2
+  if (simd && lo < hi && !c.degenerate) return ScanRangeSse2(points, c, lo, hi, f);
+#else
+  (void)simd;
+#endif
+  ScanRangeScalar(points, c, lo, hi, f);
+}
+
 // Bounding boxes of the points in blocks of kBlock, and of runs of 2^k
 // blocks above them (a complete binary tree over the blocks), for the
 // farthest-point search of long ranges. The squared distance from a segment
@@ -168,10 +257,13 @@ class BoxTree {
   BoxTree& operator=(const BoxTree&) = delete;
   ~BoxTree() { CVMem::Deallocate(boxes_); }
 
-  // Builds the tree over points [first, last]; false when out of memory.
-  bool Build(const _VPoint* points, int first, int last) {
+  // Builds the tree over points [first, last], with SSE2 when `simd`
+  // allows it (the same boxes); false when out of memory. The leaf scans of
+  // Search take the same path.
+  bool Build(const _VPoint* points, int first, int last, bool simd) {
     points_ = points;
     first_ = first;
+    simd_ = simd;
     const long long count = static_cast<long long>(last) - first + 1;
     const long long blocks = (count + kBlock - 1) / kBlock;
     leaves_ = 1;
@@ -180,6 +272,12 @@ class BoxTree {
     boxes_ = static_cast<Box*>(CVMem::Allocate(
         static_cast<unsigned int>(2 * leaves_ * sizeof(Box)), SIMPLIFY_FILE, __LINE__));
     if (boxes_ == nullptr) return false;
+#if TESSEL_SIMPLIFY_SSE2
+    if (simd) {
+      BuildSse2(points, first, last);
+      return true;
+    }
+#endif
     for (long long b = 0; b < leaves_; ++b) {
       Box& box = boxes_[leaves_ + b];
       box = Box{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
@@ -216,6 +314,53 @@ class BoxTree {
     }
     bool Empty() const { return xmin > xmax; }
   };
+  static_assert(sizeof(Box) == 16, "a box is one 16-byte vector: xmin, ymin, xmax, ymax");
+
+#if TESSEL_SIMPLIFY_SSE2
+  // Signed 32-bit lane-wise minimum and maximum (SSE2 has neither).
+  static __m128i Min32(__m128i a, __m128i b) {
+    const __m128i lt = _mm_cmplt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(lt, a), _mm_andnot_si128(lt, b));
+  }
+  static __m128i Max32(__m128i a, __m128i b) {
+    const __m128i gt = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(gt, a), _mm_andnot_si128(gt, b));
+  }
+
+  // Build's boxes without a branch per coordinate: two points (x, y, x, y)
+  // per step, a running minimum and maximum per lane, the two halves folded
+  // at the end of each block; a parent takes the lower half of the lane-wise
+  // minimum of its children and the upper half of their maximum.
+  void BuildSse2(const _VPoint* points, int first, int last) {
+    for (long long b = 0; b < leaves_; ++b) {
+      const long long lo = first + b * kBlock;
+      const long long hi = lo + kBlock - 1 < last ? lo + kBlock - 1 : last;
+      __m128i mn = _mm_set1_epi32(INT32_MAX), mx = _mm_set1_epi32(INT32_MIN);
+      long long i = lo;
+      for (; i < hi; i += 2) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(points + i));
+        mn = Min32(v, mn);
+        mx = Max32(v, mx);
+      }
+      if (i == hi) {  // an odd point at the end: (x, y, x, y) from 8 bytes
+        const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(points + i));
+        const __m128i v = _mm_shuffle_epi32(p, _MM_SHUFFLE(1, 0, 1, 0));
+        mn = Min32(v, mn);
+        mx = Max32(v, mx);
+      }
+      mn = Min32(mn, _mm_shuffle_epi32(mn, _MM_SHUFFLE(1, 0, 3, 2)));
+      mx = Max32(mx, _mm_shuffle_epi32(mx, _MM_SHUFFLE(1, 0, 3, 2)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(boxes_ + leaves_ + b), _mm_unpacklo_epi64(mn, mx));
+    }
+    for (long long k = leaves_ - 1; k >= 1; --k) {
+      const __m128i l = _mm_loadu_si128(reinterpret_cast<const __m128i*>(boxes_ + 2 * k));
+      const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(boxes_ + 2 * k + 1));
+      // (low half of the minimum, high half of the maximum)
+      const __m128d box = _mm_move_sd(_mm_castsi128_pd(Max32(l, r)), _mm_castsi128_pd(Min32(l, r)));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(boxes_ + k), _mm_castpd_si128(box));
+    }
+  }
+#endif
 
   // Above every computed distance of a point in `box`: the largest corner
   // value plus a margin for the rounding of both values (coordinates below
@@ -237,7 +382,7 @@ class BoxTree {
       const long long s = bl * kBlock, e = s + kBlock - 1;
       const long long from = s > lo ? s : lo, to = e < hi ? e : hi;
       if (from <= to) {
-        ScanRange(points_, c, static_cast<int>(first_ + from), static_cast<int>(first_ + to), f);
+        ScanRange(points_, c, static_cast<int>(first_ + from), static_cast<int>(first_ + to), f, simd_);
       }
       return;
     }
@@ -260,6 +405,7 @@ class BoxTree {
 
   const _VPoint* points_ = nullptr;
   int first_ = 0;
+  bool simd_ = false;
   long long leaves_ = 0;
   Box* boxes_ = nullptr;
 };
@@ -268,56 +414,143 @@ class BoxTree {
 // tree pays only for long ranges.
 constexpr int kTreeRange = 2048;
 
+#if TESSEL_SIMPLIFY_SSE2
+// segment_distance_sq of p0 from a0-b0 (lane 0) and of p1 from a1-b1 (lane
+// 1), the same doubles, without a branch: all three cases formed, a
+// degenerate chord (a = b, so both end distances are |p - a|^2) taken as
+// one whose point lies outside.
+__m128d PairDistance(_VPoint a0, _VPoint b0, _VPoint p0, _VPoint a1, _VPoint b1, _VPoint p1) {
+  const __m128d ax = _mm_set_pd(a1.x, a0.x), ay = _mm_set_pd(a1.y, a0.y);
+  const __m128d bx = _mm_set_pd(b1.x, b0.x), by = _mm_set_pd(b1.y, b0.y);
+  const __m128d px = _mm_set_pd(p1.x, p0.x), py = _mm_set_pd(p1.y, p0.y);
+  const __m128d abx = _mm_sub_pd(ax, bx), aby = _mm_sub_pd(ay, by);
+  const __m128d n = _mm_add_pd(_mm_mul_pd(abx, abx), _mm_mul_pd(aby, aby));
+  const __m128d apx = _mm_sub_pd(ax, px), apy = _mm_sub_pd(ay, py);
+  const __m128d dot = _mm_add_pd(_mm_mul_pd(abx, apx), _mm_mul_pd(aby, apy));
+  const __m128d cross = _mm_sub_pd(_mm_mul_pd(abx, apy), _mm_mul_pd(aby, apx));
+  const __m128d perpendicular = _mm_div_pd(_mm_mul_pd(cross, cross), n);  // NaN when degenerate
+  const __m128d bpx = _mm_sub_pd(bx, px), bpy = _mm_sub_pd(by, py);
+  const __m128d da = _mm_add_pd(_mm_mul_pd(apx, apx), _mm_mul_pd(apy, apy));
+  const __m128d db = _mm_add_pd(_mm_mul_pd(bpx, bpx), _mm_mul_pd(bpy, bpy));
+  __m128d ends = _mm_or_pd(_mm_cmpgt_pd(dot, n), _mm_cmplt_pd(dot, _mm_setzero_pd()));
+  ends = _mm_or_pd(ends, _mm_cmplt_pd(n, _mm_set1_pd(1e-5)));  // n >= 0 always
+  return _mm_or_pd(_mm_and_pd(ends, _mm_min_pd(da, db)), _mm_andnot_pd(ends, perpendicular));
+}
+#endif
+
+// Decides the ranges with one interior point: it stays exactly when its
+// distance from the chord reaches the threshold (its range's split test).
+// `kept` is indexed from `first`.
+void DecideSingles(const _VPoint* points, const Range* singles, int count, double threshold, int first,
+                   unsigned char* kept, bool simd) {
+  int j = 0;
+#if TESSEL_SIMPLIFY_SSE2
+  if (simd) {
+    const __m128d bound = _mm_set1_pd(threshold);
+    for (; j + 1 < count; j += 2) {
+      const Range r0 = singles[j], r1 = singles[j + 1];
+      const __m128d d = PairDistance(points[r0.first], points[r0.last], points[r0.first + 1], points[r1.first],
+                                     points[r1.last], points[r1.first + 1]);
+      const int stays = _mm_movemask_pd(_mm_cmple_pd(bound, d));
+      kept[r0.first + 1 - first] = static_cast<unsigned char>(stays & 1);
+      kept[r1.first + 1 - first] = static_cast<unsigned char>(stays >> 1);
+    }
+  }
+#else
+  (void)simd;
+#endif
+  for (; j < count; ++j) {
+    const Range r = singles[j];
+    const _VPoint p = points[r.first + 1];
+    const double d = Chord(points[r.first], points[r.last]).Distance(p.x, p.y);
+    kept[r.first + 1 - first] = threshold <= d ? 1 : 0;
+  }
+}
+
+// dp_mark, a generation of ranges at a time: the halves of the kept ranges
+// of one generation form the next. The ranges of a generation do not depend
+// on each other, so the processor overlaps their scans, where a stack makes
+// every range wait for the split of the one before it; the order does not
+// change the result, since each range only decides its own interior. The
+// interior points that stay are exactly the splits of kept ranges, so they
+// are marked in a byte map and the other flags cleared once at the end.
+// Halves with one interior point are collected and decided together at the
+// end of their generation. Appends are written without branches (a slot is
+// always written and counted only when used), since whether a range is kept
+// and how its halves fall is not predictable.
 template <class Flag>
-bool DpMark(const _VPoint* points, Flag* flags, int first, int last, double t) {
+bool DpMark(const _VPoint* points, Flag* flags, int first, int last, double t, bool simd) {
   if (first + 1 >= last) return true;
   const double threshold = t * t * 100 * 100;
-  // Pending ranges each span at least two segments and have disjoint
-  // interiors, so this many slots always suffice.
-  const long long slots = (static_cast<long long>(last) - first) / 2 + 1;
-  if (slots * static_cast<long long>(sizeof(Range)) > 0x7FFFFFFFLL) return false;
-  Range* stack = static_cast<Range*>(
-      CVMem::Allocate(static_cast<unsigned int>(slots * sizeof(Range)), SIMPLIFY_FILE, __LINE__));
-  if (stack == nullptr) return false;
+  const long long span = static_cast<long long>(last) - first;
+  // The ranges of one generation have disjoint interiors of at least one
+  // point each, so there are at most span / 2 of them: ranges with two or
+  // more interior points fill an array from the front, those with one from
+  // the back. The two slots more take the writes that are not counted.
+  const long long slots = span / 2 + 2;
+  const long long bytes = 2 * slots * static_cast<long long>(sizeof(Range)) + span + 1;
+  if (bytes > 0x7FFFFFFFLL) return false;
+  Range* const pool =
+      static_cast<Range*>(CVMem::Allocate(static_cast<unsigned int>(bytes), SIMPLIFY_FILE, __LINE__));
+  if (pool == nullptr) return false;
+  unsigned char* const kept = reinterpret_cast<unsigned char*>(pool + 2 * slots);  // index - first
+  std::memset(kept, 0, static_cast<size_t>(span + 1));
   BoxTree tree;
-  if (last - first - 1 >= kTreeRange && !tree.Build(points, first, last)) {
-    CVMem::Deallocate(stack);
+  if (span - 1 >= kTreeRange && !tree.Build(points, first, last, simd)) {
+    CVMem::Deallocate(pool);
     return false;
   }
-  int top = 0;
-  stack[top++] = Range{first, last};
-  while (top > 0) {
-    const Range r = stack[--top];
-    const Chord chord(points[r.first], points[r.last]);
-    Farthest f;
-    f.split = r.first;
-    if (r.last - r.first - 1 >= kTreeRange) {
-      tree.Search(chord, r.first + 1, r.last - 1, f);
-    } else {
-      ScanRange(points, chord, r.first + 1, r.last - 1, f);
-    }
-    if (threshold <= f.best) {
-      // Both halves are independent (flags are only written, never read),
-      // so the visiting order does not change the result.
+  Range* ranges = pool;
+  Range* next = pool + slots;
+  int count = 0, singles = 0;  // in `next`
+  if (span == 2) {
+    next[slots - 1 - singles++] = Range{first, last};
+  } else {
+    next[count++] = Range{first, last};
+  }
+  for (;;) {
+    DecideSingles(points, next + slots - singles, singles, threshold, first, kept, simd);
+    if (count == 0) break;
+    std::swap(ranges, next);
+    const int n = count;
+    count = singles = 0;
+    for (int j = 0; j < n; ++j) {
+      const Range r = ranges[j];
+      const Chord chord(points[r.first], points[r.last]);
+      Farthest f;
+      f.split = r.first;
+      if (r.last - r.first - 1 >= kTreeRange) {
+        tree.Search(chord, r.first + 1, r.last - 1, f);
+      } else {
+        ScanRange(points, chord, r.first + 1, r.last - 1, f, simd);
+      }
+      const int keep = threshold <= f.best ? 1 : 0;
       const int split = f.split;
-      if (split + 1 < r.last) stack[top++] = Range{split, r.last};
-      if (r.first + 1 < split) stack[top++] = Range{r.first, split};
-    } else {
-      for (int i = r.first + 1; i < r.last; ++i) flags[i] = 0;
+      kept[split - first] |= static_cast<unsigned char>(keep);
+      const int left = split - r.first - 1, right = r.last - split - 1;  // interior points
+      next[count] = Range{r.first, split};
+      count += keep & (left >= 2 ? 1 : 0);
+      next[slots - 1 - singles] = Range{r.first, split};
+      singles += keep & (left == 1 ? 1 : 0);
+      next[count] = Range{split, r.last};
+      count += keep & (right >= 2 ? 1 : 0);
+      next[slots - 1 - singles] = Range{split, r.last};
+      singles += keep & (right == 1 ? 1 : 0);
     }
   }
-  CVMem::Deallocate(stack);
+  for (int i = first + 1; i < last; ++i) flags[i] = kept[i - first] ? flags[i] : 0;
+  CVMem::Deallocate(pool);
   return true;
 }
 
 }  // namespace
 
-bool dp_mark(const _VPoint* points, int* flags, int first, int last, double t) {
-  return DpMark(points, flags, first, last, t);
+bool dp_mark(const _VPoint* points, int* flags, int first, int last, double t, bool allowSimd) {
+  return DpMark(points, flags, first, last, t, allowSimd);
 }
 
-bool dp_mark(const _VPoint* points, unsigned char* flags, int first, int last, double t) {
-  return DpMark(points, flags, first, last, t);
+bool dp_mark(const _VPoint* points, unsigned char* flags, int first, int last, double t, bool allowSimd) {
+  return DpMark(points, flags, first, last, t, allowSimd);
 }
 
 }  // namespace spatial_internal

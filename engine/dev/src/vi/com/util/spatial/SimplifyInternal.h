@@ -16,11 +16,14 @@ double dp_tolerance(int level);
 /// Clears the keep flags of the points between first and last that the
 /// Douglas-Peucker split with tolerance t drops. Equal to the recursive
 /// definition (split at the earliest farthest point while
-/// t * t * 100 * 100 <= its squared distance), but driven by an explicit
-/// stack. Returns false, flags untouched, when the stack cannot be
-/// allocated.
-bool dp_mark(const _VPoint* points, int* flags, int first, int last, double t);
-bool dp_mark(const _VPoint* points, unsigned char* flags, int first, int last, double t);
+/// t * t * 100 * 100 <= its squared distance), but without recursion.
+/// Returns false, flags untouched, when its work space cannot be allocated.
+/// With `allowSimd` the farthest points are found with SSE2 where the build
+/// has it (the same result); without, with the scalar scan only (tests run
+/// both).
+bool dp_mark(const _VPoint* points, int* flags, int first, int last, double t, bool allowSimd = true);
+bool dp_mark(const _VPoint* points, unsigned char* flags, int first, int last, double t,
+             bool allowSimd = true);
 
 }  // namespace spatial_internal
 }  // namespace _mirvo_vi
