@@ -582,7 +582,7 @@ TEST(SmoothDpTest, MarkingMatchesThePreviousCode) {
   ASSERT_EQ(border.size(), 30000u);
   Pts zigzag, duplicates, collinear, runs, extremes, minimum, tent, backAndForth;
   for (int i = 0; i < 5000; ++i) {
-    // Back to the same point every other step: chords whose ends coincide.
+    // Back to one far point every other step: many chords end there.
     backAndForth.push_back(i % 2 ? _VPoint{static_cast<int32_t>(rng() % 200001), static_cast<int32_t>(rng() % 200001)}
                                  : _VPoint{30000000, -20000000});
     zigzag.push_back(_VPoint{12900000 + 100 * i, 4800000 + (i % 2 ? -50 : 50) * i});
@@ -618,7 +618,7 @@ TEST(SmoothDpTest, MarkingMatchesThePreviousCode) {
       const int n = static_cast<int>(c.line.size());
       ExpectPreviousMarking<int>(c.line, 0, n - 1, level);
       ExpectPreviousMarking<unsigned char>(c.line, 0, n - 1, level);
-      // A range inside the array: nothing outside it is read or written.
+      // A range inside the array: the flags outside it stay.
       ExpectPreviousMarking<int>(c.line, 5, n - 7, level);
     }
   }
