@@ -15,13 +15,17 @@ if(TARGET tessel AND (TESSEL_LANE STREQUAL "host" OR TESSEL_LANE STREQUAL "sanit
   set_tests_properties(cli_tessel PROPERTIES LABELS "unit;cli" TIMEOUT 300)
 endif()
 
-# The tool's number text is plain arithmetic that the 32-bit builds compile
-# differently (no 64-bit multiply, other registers): its tests run there too.
+# The tool's in-process code (number text, byte scans, the CSV converter)
+# is compiled differently by the 32-bit builds (no 64-bit multiply, other
+# registers, SIMD paths of their own): its tests run there too.
 if(TARGET tessel_cli_core AND (TESSEL_LANE STREQUAL "x86" OR TESSEL_LANE STREQUAL "align32"))
-  add_executable(test_tools_tessel_numbers
+  add_executable(test_tools_tessel_inprocess
+    "${CMAKE_CURRENT_SOURCE_DIR}/tools/tessel/ByteScan_clitest.cpp"
+    "${CMAKE_CURRENT_SOURCE_DIR}/tools/tessel/CsvStream_clitest.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/tools/tessel/Numbers_clitest.cpp"
     "${CMAKE_CURRENT_SOURCE_DIR}/tools/tessel/ShortestFixed_clitest.cpp")
-  target_link_libraries(test_tools_tessel_numbers PRIVATE tessel_cli_core GTest::gtest_main)
-  add_test(NAME cli_tessel_numbers COMMAND test_tools_tessel_numbers --gtest_brief=1)
-  set_tests_properties(cli_tessel_numbers PROPERTIES LABELS "unit;cli" TIMEOUT 300)
+  target_link_libraries(test_tools_tessel_inprocess PRIVATE tessel_cli_core tessel_geo_core
+                        tessel_base_static GTest::gtest_main)
+  add_test(NAME cli_tessel_inprocess COMMAND test_tools_tessel_inprocess --gtest_brief=1)
+  set_tests_properties(cli_tessel_inprocess PROPERTIES LABELS "unit;cli" TIMEOUT 300)
 endif()

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ByteScan.h"
 #include "ExitCodes.h"
 #include "Numbers.h"
 #include "Progress.h"
@@ -165,7 +166,15 @@ size_t CsvConverter::Convert(const char* data, size_t size, bool last, std::stri
   crs_ = std::memchr(data, '\r', size) != nullptr;
   const char* p = data;
   const char* const end = data + size;
+  // Past line 1 (which may be a header), the plain lines of the common
+  // shape go through the fast loop; each line it leaves takes the general
+  // way below, and the loop resumes after it.
+  const bool plain = defaultShape_ && !quotes_ && !crs_ && !options_.explain;
   while (p < end) {
+    if (plain && lines_ > 0) {
+      p = ConvertPlainLines(p, end, out);
+      if (p == end) break;
+    }
     const char* next = nullptr;
     if (!quotes_ && !crs_) {
       next = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
@@ -178,6 +187,43 @@ size_t CsvConverter::Convert(const char* data, size_t size, bool last, std::stri
     p = next;
   }
   return static_cast<size_t>(p - data);
+}
+
+const char* CsvConverter::ConvertPlainLines(const char* p, const char* end, std::string& out) {
+  // The output is written in place: out is grown ahead (each line adds at
+  // most two formatted numbers to its own length) and cut to what was
+  // written before returning.
+  size_t used = out.size();
+  for (;;) {
+    const char* const c1 = FindEither(p, end, ',', '\n');
+    if (c1 == end || *c1 != ',') break;
+    const char* const latEnd = FindEither(c1 + 1, end, ',', '\n');
+    if (latEnd == end) break;
+    const char* const lineEnd = *latEnd == '\n' ? latEnd : FindEither(latEnd + 1, end, '\n', '\n');
+    if (lineEnd == end) break;  // the line goes on past the buffer
+    const char* const next = lineEnd + 1;
+    double lon = 0.0, lat = 0.0;
+    if (!ParseDouble(std::string_view(p, static_cast<size_t>(c1 - p)), &lon) ||
+        !ParseDouble(std::string_view(c1 + 1, static_cast<size_t>(latEnd - c1 - 1)), &lat) ||
+        (options_.checkDegrees && !(lon >= -180.0 && lon <= 180.0 && lat >= -90.0 && lat <= 90.0))) {
+      break;
+    }
+    const size_t restSize = static_cast<size_t>(next - latEnd);
+    const size_t need = 2 * kMaxDoubleChars + 1 + restSize;
+    if (out.size() - used < need) out.resize(2 * out.size() + need);
+    ++lines_;
+    ++points_;
+    const _mirvo_vi::_VDPoint q = convert_({lon, lat});
+    char* w = &out[used];
+    w += FormatDouble(q.x, options_.precision, w);
+    *w++ = ',';
+    w += FormatDouble(q.y, options_.precision, w);
+    std::memcpy(w, latEnd, restSize);
+    used = static_cast<size_t>(w + restSize - out.data());
+    p = next;
+  }
+  out.resize(used);
+  return p;
 }
 
 // The header names the columns when --lon/--lat gave names.
@@ -213,9 +259,10 @@ void CsvConverter::ConvertLine(const char* begin, const char* end, std::string& 
     out.append(begin, static_cast<size_t>(end - begin));
     return;
   }
-  // The common shape, "lon,lat[,rest]" without quotes: two memchr and the
-  // two numbers, as fast as the line can go. Anything else (and line 1,
-  // which may be a header) takes the general way below.
+  // The common shape, "lon,lat[,rest]" without quotes, where the plain-line
+  // loop does not run (buffers with a CR, --explain): two memchr and the
+  // two numbers. Anything else (and line 1, which may be a header) takes
+  // the general way below.
   if (defaultShape_ && !quotes_ && lines_ > 1) {
     const size_t n = static_cast<size_t>(content - begin);
     const char* c1 = static_cast<const char*>(std::memchr(begin, ',', n));

@@ -62,6 +62,10 @@ class CsvConverter {
     const char* end;
   };
   const char* LineEnd(const char* p, const char* end, bool last) const;
+  // Converts the lines "lon,lat[,rest]\n" from p on while they take the
+  // fast path (see ConvertLine), and returns the start of the first line
+  // that does not, or of an unfinished one.
+  const char* ConvertPlainLines(const char* p, const char* end, std::string& out);
   // The first `limit` fields of the line into fields_ (fewer when the line
   // has fewer); the last one ends at the next delimiter.
   void SplitFields(const char* begin, const char* end, size_t limit);
