@@ -467,6 +467,9 @@ void DecideSingles(const _VPoint* points, const Range* singles, int count, doubl
   }
 }
 
+// One-point ranges wait in a batch of this many before they are decided.
+constexpr int kSingleBatch = 256;
+
 // dp_mark, a generation of ranges at a time: the halves of the kept ranges
 // of one generation form the next. The ranges of a generation do not depend
 // on each other, so the processor overlaps their scans, where a stack makes
@@ -474,48 +477,49 @@ void DecideSingles(const _VPoint* points, const Range* singles, int count, doubl
 // change the result, since each range only decides its own interior. The
 // interior points that stay are exactly the splits of kept ranges, so they
 // are marked in a byte map and the other flags cleared once at the end.
-// Halves with one interior point are collected and decided together at the
-// end of their generation. Appends are written without branches (a slot is
-// always written and counted only when used), since whether a range is kept
-// and how its halves fall is not predictable.
+// Halves with one interior point are collected and decided in batches.
+// Appends are written without branches (a slot is always written and
+// counted only when used), since whether a range is kept and how its halves
+// fall is not predictable.
 template <class Flag>
 bool DpMark(const _VPoint* points, Flag* flags, int first, int last, double t, bool simd) {
   if (first + 1 >= last) return true;
   const double threshold = t * t * 100 * 100;
   const long long span = static_cast<long long>(last) - first;
-  // The ranges of one generation have disjoint interiors of at least one
-  // point each, so there are at most span / 2 of them: ranges with two or
-  // more interior points fill an array from the front, those with one from
-  // the back. The two slots more take the writes that are not counted.
-  const long long slots = span / 2 + 2;
-  const long long bytes = 2 * slots * static_cast<long long>(sizeof(Range)) + span + 1;
+  // Ranges with two or more interior points and disjoint interiors number
+  // at most span / 3. A generation is read from one end of the array while
+  // the next is written from the other end; the ranges not yet read and the
+  // halves written so far are such a set (a range read gives way to its
+  // halves), so they never meet. The slots more take the writes that are
+  // not counted.
+  const long long slots = span / 3 + 4;
+  const long long bytes = (slots + kSingleBatch) * static_cast<long long>(sizeof(Range)) + span + 1;
   if (bytes > 0x7FFFFFFFLL) return false;
-  Range* const pool =
+  Range* const ranges =
       static_cast<Range*>(CVMem::Allocate(static_cast<unsigned int>(bytes), SIMPLIFY_FILE, __LINE__));
-  if (pool == nullptr) return false;
-  unsigned char* const kept = reinterpret_cast<unsigned char*>(pool + 2 * slots);  // index - first
+  if (ranges == nullptr) return false;
+  Range* const singles = ranges + slots;
+  unsigned char* const kept = reinterpret_cast<unsigned char*>(singles + kSingleBatch);  // index - first
   std::memset(kept, 0, static_cast<size_t>(span + 1));
   BoxTree tree;
   if (span - 1 >= kTreeRange && !tree.Build(points, first, last, simd)) {
-    CVMem::Deallocate(pool);
+    CVMem::Deallocate(ranges);
     return false;
   }
-  Range* ranges = pool;
-  Range* next = pool + slots;
-  int count = 0, singles = 0;  // in `next`
+  int count = 0;  // the current generation: ranges[0, count) or ranges[slots - count, slots)
+  int pending = 0;  // singles[0, pending)
   if (span == 2) {
-    next[slots - 1 - singles++] = Range{first, last};
+    singles[pending++] = Range{first, last};
   } else {
-    next[count++] = Range{first, last};
+    ranges[count++] = Range{first, last};
   }
-  for (;;) {
-    DecideSingles(points, next + slots - singles, singles, threshold, first, kept, simd);
-    if (count == 0) break;
-    std::swap(ranges, next);
+  for (bool atFront = true; count > 0; atFront = !atFront) {
     const int n = count;
-    count = singles = 0;
+    count = 0;
     for (int j = 0; j < n; ++j) {
-      const Range r = ranges[j];
+      // At the front: read downwards from the top, write from the back
+      // downwards; at the back the other way round.
+      const Range r = atFront ? ranges[n - 1 - j] : ranges[slots - n + j];
       const Chord chord(points[r.first], points[r.last]);
       Farthest f;
       f.split = r.first;
@@ -528,18 +532,23 @@ bool DpMark(const _VPoint* points, Flag* flags, int first, int last, double t, b
       const int split = f.split;
       kept[split - first] |= static_cast<unsigned char>(keep);
       const int left = split - r.first - 1, right = r.last - split - 1;  // interior points
-      next[count] = Range{r.first, split};
+      ranges[atFront ? slots - 1 - count : count] = Range{r.first, split};
       count += keep & (left >= 2 ? 1 : 0);
-      next[slots - 1 - singles] = Range{r.first, split};
-      singles += keep & (left == 1 ? 1 : 0);
-      next[count] = Range{split, r.last};
+      ranges[atFront ? slots - 1 - count : count] = Range{split, r.last};
       count += keep & (right >= 2 ? 1 : 0);
-      next[slots - 1 - singles] = Range{split, r.last};
-      singles += keep & (right == 1 ? 1 : 0);
+      singles[pending] = Range{r.first, split};
+      pending += keep & (left == 1 ? 1 : 0);
+      singles[pending] = Range{split, r.last};
+      pending += keep & (right == 1 ? 1 : 0);
+      if (pending > kSingleBatch - 3) {
+        DecideSingles(points, singles, pending, threshold, first, kept, simd);
+        pending = 0;
+      }
     }
   }
+  DecideSingles(points, singles, pending, threshold, first, kept, simd);
   for (int i = first + 1; i < last; ++i) flags[i] = kept[i - first] ? flags[i] : 0;
-  CVMem::Deallocate(pool);
+  CVMem::Deallocate(ranges);
   return true;
 }
 
