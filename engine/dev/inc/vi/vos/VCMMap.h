@@ -7,8 +7,11 @@
 //
 // Ownership: pointers passed in are borrowed; the one block handed out
 // (Utf8ToAnsic) is a counted block the caller frees. No terminator is written
-// unless a function says so; no conversion reads past the source count it is
-// given or writes past the room it is given.
+// unless a function says so; no conversion writes past the room it is given.
+// A conversion reads its source up to the count it is given or to the 0 unit
+// (or 0 byte where a character starts) that ends the text, whichever comes
+// first: only that much must be readable, so a count larger than the buffer
+// (its capacity, say) is fine for a text terminated inside it.
 // Thread contract: the conversions are thread-compatible (they only read the
 // process-wide tables); GlobalInit/GlobalUnInit are thread-hostile and run
 // at start-up and shut-down, never while code page 0 is being converted.

@@ -10,6 +10,7 @@
 #endif
 
 #include "vi/vos/VMem.h"
+#include "vi/vos/vbase/VBlockLoad.h"
 #include "vi/vos/vbase/VCMMapInternal.h"
 
 namespace _mirvo_vi {
@@ -28,99 +29,117 @@ int UnitLength(const unsigned short* s) {
 
 // ---- UTF-8 ------------------------------------------------------------------
 
+// UTF-8 bytes of src[0, srcUnits) up to the first 0 unit: 1, 2 or 3 bytes
+// per unit. Stores in *scanned, when given, the units it read: those before
+// the first 0 unit, or all.
+//
+// The count may be larger than the caller's buffer when the text ends with a
+// 0 unit inside it, and the vector steps look for that unit only after
+// loading whole blocks. So they run in stretches that end with the 4 KB page
+// of the stretch's first unit, which the count reads anyway (no 0 unit lies
+// before it): a block past the terminator then stays in a page the text
+// reaches and cannot fault. Each stretch after the first is a whole page.
+int CountUtf8(const unsigned short* src, int srcUnits, int* scanned) {
+  int out = 0;
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i from80 = _mm_set1_epi16(static_cast<short>(0xFF80));
+  const __m128i from800 = _mm_set1_epi16(static_cast<short>(0xF800));
+  const __m128i three = _mm_set1_epi16(3);
+  const __m128i ones = _mm_set1_epi16(1);
+  // Units with the top bit flipped compare as signed numbers in unit
+  // order: 0 becomes the least, and the bounds 0x80 and 0x800 become
+  // signed bounds.
+  const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+  const __m128i max1 = _mm_set1_epi16(static_cast<short>(0x7F ^ 0x8000));
+  const __m128i max2 = _mm_set1_epi16(static_cast<short>(0x7FF ^ 0x8000));
+  while (srcUnits - i >= 8) {
+    // The whole units from i to the end of its page (at least one: a unit
+    // cut by the page end, at an odd address, is a stretch of its own).
+    const int pageUnits = static_cast<int>(vbase_internal::BytesToPageEnd(src + i) / 2);
+    const int end = srcUnits - i > pageUnits ? i + (pageUnits > 0 ? pageUnits : 1) : srcUnits;
+    // Thirty-two units per step: 1 byte each, plus the units from 0x80
+    // and those from 0x800 (compares give -1, at most 8 per lane and step;
+    // a page holds 64 steps, so the sums stay within 16 bits). A 0 unit
+    // shows as the least flipped unit of the stretch; the stretch is then
+    // counted again by the blocks of eight below, which stop at it.
+    if (i + 32 <= end) {
+      __m128i acc = zero, least = _mm_set1_epi16(0x7FFF);
+      const int start = i;
+      int steps = 0;
+      for (; i + 32 <= end; ++steps, i += 32) {
+        const unsigned short* p = src + i;
+        const __m128i v0 = _mm_xor_si128(vbase_internal::LoadBlock16(p), flip);
+        const __m128i v1 = _mm_xor_si128(vbase_internal::LoadBlock16(p + 8), flip);
+        const __m128i v2 = _mm_xor_si128(vbase_internal::LoadBlock16(p + 16), flip);
+        const __m128i v3 = _mm_xor_si128(vbase_internal::LoadBlock16(p + 24), flip);
+        least = _mm_min_epi16(least, _mm_min_epi16(_mm_min_epi16(v0, v1), _mm_min_epi16(v2, v3)));
+        const __m128i b0 = _mm_add_epi16(_mm_cmpgt_epi16(v0, max1), _mm_cmpgt_epi16(v0, max2));
+        const __m128i b1 = _mm_add_epi16(_mm_cmpgt_epi16(v1, max1), _mm_cmpgt_epi16(v1, max2));
+        const __m128i b2 = _mm_add_epi16(_mm_cmpgt_epi16(v2, max1), _mm_cmpgt_epi16(v2, max2));
+        const __m128i b3 = _mm_add_epi16(_mm_cmpgt_epi16(v3, max1), _mm_cmpgt_epi16(v3, max2));
+        acc = _mm_add_epi16(acc, _mm_add_epi16(_mm_add_epi16(b0, b1), _mm_add_epi16(b2, b3)));
+      }
+      if (_mm_movemask_epi8(_mm_cmpeq_epi16(least, flip)) != 0) {
+        i = start;  // a 0 unit in the stretch
+      } else {
+        const __m128i sums = _mm_madd_epi16(acc, ones);  // four 32-bit sums, negated
+        alignas(16) int lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+        out += 32 * steps - (lanes[0] + lanes[1] + lanes[2] + lanes[3]);
+      }
+    }
+    // Blocks of eight, each looked at for a 0 unit (per lane at most 3 per
+    // block, 256 blocks a page: within 16 bits).
+    bool stopped = false;
+    {
+      __m128i acc = zero;
+      for (; i + 8 <= end; i += 8) {
+        const __m128i v = vbase_internal::LoadBlock16(src + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)) != 0) {
+          stopped = true;
+          break;
+        }
+        // 3, less one below 0x800 and one more below 0x80 (compares give -1).
+        const __m128i below80 = _mm_cmpeq_epi16(_mm_and_si128(v, from80), zero);
+        const __m128i below800 = _mm_cmpeq_epi16(_mm_and_si128(v, from800), zero);
+        acc = _mm_add_epi16(acc, _mm_add_epi16(three, _mm_add_epi16(below80, below800)));
+      }
+      const __m128i sums = _mm_madd_epi16(acc, ones);  // four 32-bit sums
+      alignas(16) int lanes[4];
+      _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
+      out += lanes[0] + lanes[1] + lanes[2] + lanes[3];
+    }
+    if (stopped) break;  // the units below go on to the 0 unit
+    // The last units of the stretch, one by one.
+    for (; i < end; ++i) {
+      const unsigned int u = src[i];
+      if (u == 0) {
+        if (scanned != nullptr) *scanned = i;
+        return out;
+      }
+      out += 1 + (u >= 0x80) + (u >= 0x800);
+    }
+  }
+#endif
+  for (; i < srcUnits && src[i] != 0; ++i) {
+    const unsigned int u = src[i];
+    out += 1 + (u >= 0x80) + (u >= 0x800);
+  }
+  if (scanned != nullptr) *scanned = i;
+  return out;
+}
+
 // `fillsDst`: the caller counted the result and passes exactly that room,
 // and src[0, srcUnits) holds no 0 unit (the count's `scanned`). Counting
 // (dst null) stores in *scanned, when given, the units it read: those
 // before the first 0 unit, or all.
 int WideToUtf8(const unsigned short* src, int srcUnits, unsigned char* dst, int dstBytes,
                bool fillsDst = false, bool allowSsse3 = true, int* scanned = nullptr) {
+  if (dst == nullptr) return CountUtf8(src, srcUnits, scanned);
   int out = 0;
   int i = 0;
-  if (dst == nullptr) {
-    // Counting only: 1, 2 or 3 bytes per unit up to a 0 unit.
-#if defined(__SSE2__)
-    {
-      const __m128i zero = _mm_setzero_si128();
-      const __m128i from80 = _mm_set1_epi16(static_cast<short>(0xFF80));
-      const __m128i from800 = _mm_set1_epi16(static_cast<short>(0xF800));
-      const __m128i three = _mm_set1_epi16(3);
-      const __m128i ones = _mm_set1_epi16(1);
-      // Units with the top bit flipped compare as signed numbers in unit
-      // order: 0 becomes the least, and the bounds 0x80 and 0x800 become
-      // signed bounds.
-      const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-      const __m128i max1 = _mm_set1_epi16(static_cast<short>(0x7F ^ 0x8000));
-      const __m128i max2 = _mm_set1_epi16(static_cast<short>(0x7FF ^ 0x8000));
-      // Thirty-two units per step: 1 byte each, plus the units from 0x80
-      // and those from 0x800 (compares give -1, at most 8 per lane and
-      // step: 2048 steps stay within 16 bits). A 0 unit shows as the least
-      // flipped unit of the run; the run is then counted again by the
-      // blocks of eight below, which stop at it.
-      while (i + 32 <= srcUnits) {
-        __m128i acc = zero, least = _mm_set1_epi16(0x7FFF);
-        const int start = i;
-        int steps = 0;
-        for (; steps < 2048 && i + 32 <= srcUnits; ++steps, i += 32) {
-          const __m128i* p = reinterpret_cast<const __m128i*>(src + i);
-          const __m128i v0 = _mm_xor_si128(_mm_loadu_si128(p), flip);
-          const __m128i v1 = _mm_xor_si128(_mm_loadu_si128(p + 1), flip);
-          const __m128i v2 = _mm_xor_si128(_mm_loadu_si128(p + 2), flip);
-          const __m128i v3 = _mm_xor_si128(_mm_loadu_si128(p + 3), flip);
-          least = _mm_min_epi16(least, _mm_min_epi16(_mm_min_epi16(v0, v1), _mm_min_epi16(v2, v3)));
-          const __m128i b0 = _mm_add_epi16(_mm_cmpgt_epi16(v0, max1), _mm_cmpgt_epi16(v0, max2));
-          const __m128i b1 = _mm_add_epi16(_mm_cmpgt_epi16(v1, max1), _mm_cmpgt_epi16(v1, max2));
-          const __m128i b2 = _mm_add_epi16(_mm_cmpgt_epi16(v2, max1), _mm_cmpgt_epi16(v2, max2));
-          const __m128i b3 = _mm_add_epi16(_mm_cmpgt_epi16(v3, max1), _mm_cmpgt_epi16(v3, max2));
-          acc = _mm_add_epi16(acc, _mm_add_epi16(_mm_add_epi16(b0, b1), _mm_add_epi16(b2, b3)));
-        }
-        if (_mm_movemask_epi8(_mm_cmpeq_epi16(least, flip)) != 0) {
-          i = start;  // a 0 unit in the run
-          break;
-        }
-        const __m128i sums = _mm_madd_epi16(acc, ones);  // four 32-bit sums, negated
-        alignas(16) int lanes[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
-        out += 32 * steps - (lanes[0] + lanes[1] + lanes[2] + lanes[3]);
-        if (steps < 2048) break;  // fewer than 32 units left
-      }
-      while (i + 8 <= srcUnits) {
-        // Per lane at most 3 per block: 4096 blocks stay within 16 bits.
-        __m128i acc = zero;
-        int blocks = 0;
-        for (; blocks < 4096 && i + 8 <= srcUnits; ++blocks, i += 8) {
-          const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-          if (_mm_movemask_epi8(_mm_cmpeq_epi16(v, zero)) != 0) break;
-          // 3, less one below 0x800 and one more below 0x80 (compares give -1).
-          const __m128i below80 = _mm_cmpeq_epi16(_mm_and_si128(v, from80), zero);
-          const __m128i below800 = _mm_cmpeq_epi16(_mm_and_si128(v, from800), zero);
-          acc = _mm_add_epi16(acc, _mm_add_epi16(three, _mm_add_epi16(below80, below800)));
-        }
-        const __m128i sums = _mm_madd_epi16(acc, ones);  // four 32-bit sums
-        alignas(16) int lanes[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), sums);
-        out += lanes[0] + lanes[1] + lanes[2] + lanes[3];
-        if (blocks < 4096) break;  // a 0 unit, or fewer than eight units left
-      }
-    }
-#endif
-    for (; i + 8 <= srcUnits; i += 8) {
-      int add = 0;
-      bool zero = false;
-      for (int k = 0; k < 8; ++k) {
-        const unsigned int u = src[i + k];
-        zero |= u == 0;
-        add += 1 + (u >= 0x80) + (u >= 0x800);
-      }
-      if (zero) break;
-      out += add;
-    }
-    for (; i < srcUnits && src[i] != 0; ++i) {
-      const unsigned int u = src[i];
-      out += 1 + (u >= 0x80) + (u >= 0x800);
-    }
-    if (scanned != nullptr) *scanned = i;
-    return out;
-  }
   if (fillsDst) {
     // The result fills dst exactly (its size was counted before), so every
     // byte written ahead of `out` is overwritten by a later unit: three

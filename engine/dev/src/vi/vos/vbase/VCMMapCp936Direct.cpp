@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "vi/vos/vbase/VBlockLoad.h"
 #include "vi/vos/vbase/VCMMapInternal.h"
 #include "vi/vos/vbase/VCpuFeatures.h"
 
@@ -38,6 +39,22 @@ bool RangesWalkable(const Table& table) {
     if (end > 0x10000u) return false;
     if (r[k].count != 0 && r[k].values == nullptr) return false;
   }
+  return true;
+}
+
+// One character of the scalar walk at src[i], which has at least two bytes
+// left and room for a unit: false (nothing consumed) at a 0 byte. The byte
+// after a lead byte is its trail whatever it is.
+__attribute__((always_inline)) inline bool Cp936Step(const unsigned short* t,
+                                                     const unsigned char* src, int& i,
+                                                     unsigned short* dst, int& out) {
+  const unsigned int b = src[i];
+  if (b == 0) return false;
+  const unsigned int lead = b - 0x81u < 0x7Eu;
+  const unsigned int index = lead ? ((b << 8 | src[i + 1]) ^ 0x8000u) : b;
+  const unsigned short unit = t[index];
+  i += 1 + static_cast<int>(lead);
+  if (unit != kNoUnit) dst[out++] = unit;
   return true;
 }
 
@@ -82,12 +99,14 @@ bool Ssse3Available() {
   return available;
 }
 
-// Blocks of eight units while none is 0 or without a code and 16 bytes of
-// room remain; `out` (at least 16) bytes are already in dst. Each block's
-// bytes are stored as the last bytes of a 16-byte store that ends where the
-// block ends, its front rewriting bytes already out with their own values,
-// so nothing is written past the bytes produced. Returns the new `out`,
-// *used the units taken.
+// Blocks of eight units while none is 0 or without a code, 16 bytes of
+// room remain and the block lies in the page of its first unit (which the
+// conversion reads: no 0 unit before it), so that a block past the text's
+// terminator cannot fault; `out` (at least 16) bytes are already in dst.
+// Each block's bytes are stored as the last bytes of a 16-byte store that
+// ends where the block ends, its front rewriting bytes already out with
+// their own values, so nothing is written past the bytes produced. Returns
+// the new `out`, *used the units taken.
 __attribute__((target("ssse3"))) int WideToCp936Ssse3Blocks(const unsigned short* src,
                                                              int srcUnits, unsigned char* dst,
                                                              int out, int dstBytes, int* used) {
@@ -95,10 +114,14 @@ __attribute__((target("ssse3"))) int WideToCp936Ssse3Blocks(const unsigned short
   const __m128i zero = _mm_setzero_si128();
   const __m128i highByte = _mm_set1_epi16(static_cast<short>(0xFF00));
   __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + out - 16));
+  // The last block start within srcUnits and src's page (the blocks stop
+  // at the page end; the caller goes on past it).
+  const int pageUnits = static_cast<int>(vbase_internal::BytesToPageEnd(src) / 2);
+  const int last = (srcUnits < pageUnits ? srcUnits : pageUnits) - 8;
   int i = 0;
-  while (srcUnits - i >= 8 && dstBytes - out >= 16) {
+  while (i <= last && dstBytes - out >= 16) {
     const unsigned short* s = src + i;
-    const __m128i u = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i u = vbase_internal::LoadBlock16(s);
     if (_mm_movemask_epi8(_mm_cmpeq_epi16(u, zero)) != 0) break;  // a 0 unit ends it
     __m128i c = _mm_cvtsi32_si128(t[s[0]]);
     c = _mm_insert_epi16(c, t[s[1]], 1);
@@ -128,12 +151,17 @@ __attribute__((target("ssse3"))) int WideToCp936Ssse3Blocks(const unsigned short
 #endif
 
 #if defined(__SSE2__)
-// One block of 32 code page 936 bytes that starts on a character. Which
+// One block of 32 code page 936 bytes that starts on a character, read with
+// the byte after it (kBlockReach bytes in all). The text may end with a 0
+// byte inside it, so a block is taken only where it lies in the page of its
+// first byte (BlockInPage), which the conversion reads anyway. Which
 // bytes are lead bytes follows from the bytes 0x81-0xFE (L) alone: in a run
 // of L bytes the first is a lead byte, the next its trail, and so on, so the
 // lead bytes are the run's bytes at the parity of its first; the byte after
 // a run (not in L) is the trail of the run's last byte or a character of
 // its own, and the next run starts a character either way.
+constexpr unsigned kBlockReach = 33;
+
 struct ByteBlock {
   __m128i b0, b1;    // the bytes
   __m128i l0, l1;    // all-ones at the bytes 0x81-0xFE
@@ -144,8 +172,8 @@ struct ByteBlock {
   // True (and nothing else set) when all 32 bytes are ASCII other than 0.
   __attribute__((always_inline)) bool Scan(const unsigned char* p) {
     const __m128i zero = _mm_setzero_si128();
-    b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+    b0 = vbase_internal::LoadBlock16(p);
+    b1 = vbase_internal::LoadBlock16(p + 16);
     const uint32_t high = static_cast<uint32_t>(_mm_movemask_epi8(b0)) |
                           static_cast<uint32_t>(_mm_movemask_epi8(b1)) << 16;
     const uint32_t zeros = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b0, zero))) |
@@ -185,8 +213,8 @@ struct ByteBlock {
   __attribute__((always_inline)) void Index(const unsigned char* p, unsigned short* index) const {
     const __m128i zero = _mm_setzero_si128();
     const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
-    const __m128i n0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 1));
-    const __m128i n1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 17));
+    const __m128i n0 = vbase_internal::LoadBlock16(p + 1);
+    const __m128i n1 = vbase_internal::LoadBlock16(p + 17);
     const __m128i bytes[2] = {b0, b1};
     const __m128i nexts[2] = {n0, n1};
     const __m128i leadMasks[2] = {l0, l1};
@@ -232,7 +260,8 @@ constexpr LaneTable MakeLaneTable() {
 constexpr LaneTable kLanes = MakeLaneTable();
 
 // Blocks of 32 bytes (src[0, srcBytes)) while none has a 0 byte or a
-// character without a unit where one starts, and 32 units of room remain;
+// character without a unit where one starts, 32 units of room remain and
+// the block with the byte after it lies in its first byte's page;
 // `out` (at least 8) units are already in dst. Each group of eight bytes
 // gives its units (looked up for all eight, the starts kept by one shuffle)
 // as the last units of a 16-byte store that ends where they end, its front
@@ -245,8 +274,12 @@ __attribute__((target("ssse3"))) int Cp936ToWideSsse3Blocks(const unsigned char*
   const __m128i none = _mm_set1_epi16(static_cast<short>(kNoUnit));
   __m128i tail = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + out - 8));
   alignas(16) unsigned short index[32];
+  // The last block start within srcBytes and src's page (the blocks stop
+  // at the page end; the caller goes on past it).
+  const int reach = static_cast<int>(vbase_internal::BytesToPageEnd(src));
+  const int last = (srcBytes < reach ? srcBytes : reach) - static_cast<int>(kBlockReach);
   int i = 0;
-  while (srcBytes - i >= 33 && dstUnits - out >= 32) {
+  while (i <= last && dstUnits - out >= 32) {
     ByteBlock block;
     if (block.Scan(src + i)) {
       block.StoreAscii(dst + out);
@@ -357,6 +390,17 @@ int Cp936ToWideDirect(const unsigned char* src, int srcBytes, unsigned short* ds
       }
 #endif
       if (srcBytes - i < 33 || dstUnits - out < 32) break;
+      if (!vbase_internal::BlockInPage(src + i, kBlockReach)) {
+        // The block would cross into the next page, which may lie past the
+        // text's 0 byte: the characters up to the page end one by one. That
+        // is at most 32 bytes and units, so each step still has two bytes
+        // and a unit of room.
+        const int pageEnd = i + static_cast<int>(vbase_internal::BytesToPageEnd(src + i));
+        while (i < pageEnd) {
+          if (!Cp936Step(t, src, i, dst, out)) return out;
+        }
+        continue;
+      }
       // One block with SSE2 (with SSSE3: the block that it left).
       ByteBlock block;
       if (block.Scan(src + i)) {
@@ -380,13 +424,7 @@ int Cp936ToWideDirect(const unsigned char* src, int srcBytes, unsigned short* ds
   (void)simd;
 #endif
   while (srcBytes - i >= 2 && out < dstUnits) {
-    const unsigned int b = src[i];
-    if (b == 0) return out;
-    const unsigned int lead = b - 0x81u < 0x7Eu;
-    const unsigned int index = lead ? ((b << 8 | src[i + 1]) ^ 0x8000u) : b;
-    const unsigned short unit = t[index];
-    i += 1 + static_cast<int>(lead);
-    if (unit != kNoUnit) dst[out++] = unit;
+    if (!Cp936Step(t, src, i, dst, out)) return out;
   }
   if (i < srcBytes && out < dstUnits) {
     // The last byte: a lead byte here has its trail past the budget.

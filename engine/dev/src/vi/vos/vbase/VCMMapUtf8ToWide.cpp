@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "vi/vos/vbase/VBlockLoad.h"
 #include "vi/vos/vbase/VCMMapInternal.h"
 #include "vi/vos/vbase/VCpuFeatures.h"
 
@@ -115,6 +116,13 @@ constexpr PackTable kPack = MakePackTable();
 // scalar decoder, from the first sequence not yet converted to the
 // block's end, and the blocks start again there.
 //
+// The text may end with a 0 byte well before srcBytes (a caller's capacity
+// as the count), and a block is loaded before it is looked at. So a block is
+// loaded only where it lies in the page of its first byte, a byte the
+// scalar decoder reads anyway (a sequence starts there, or goes on there
+// from a clean block); at a page end the scalar decoder takes the
+// sequences up to the next block that fits.
+//
 // `tailUntouched` false: dst[result, dstUnits) may be overwritten (the
 // caller clears it after); true: left as it was, at the cost of a blend.
 template <bool tailUntouched>
@@ -132,13 +140,16 @@ __attribute__((target("ssse3"))) int Utf8ToWideSsse3Impl(const unsigned char* sr
   const __m128i weights = _mm_set1_epi16(0x4001);  // bytes 1, 64
   int pos = 0, out = 0;
   while (pos < srcBytes) {
-    if (srcBytes - pos >= 16 && limit - out >= 16) {
-      // `pos` starts a sequence: nothing before it is pending.
+    if (srcBytes - pos >= 16 && limit - out >= 16 && vbase_internal::BlockInPage(src + pos, 16)) {
+      // `pos` starts a sequence: nothing before it is pending. The last
+      // block start within srcBytes and in pos's page.
+      const int reach = static_cast<int>(vbase_internal::BytesToPageEnd(src + pos));
+      const int last = pos + (srcBytes - pos < reach ? srcBytes - pos : reach) - 16;
       __m128i prev = zero;
       int p = pos;
       bool clean = true;
       do {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + p));
+        const __m128i v = vbase_internal::LoadBlock16(src + p);
         const __m128i v1 = _mm_alignr_epi8(v, prev, 15);  // byte i - 1 in lane i
         const __m128i v2 = _mm_alignr_epi8(v, prev, 14);  // byte i - 2
         const __m128i lead = _mm_subs_epu8(v, lead_from);
@@ -186,7 +197,7 @@ __attribute__((target("ssse3"))) int Utf8ToWideSsse3Impl(const unsigned char* sr
         out += n0 + n1;
         prev = v;
         p += 16;
-      } while (srcBytes - p >= 16 && limit - out >= 16);
+      } while (p <= last && limit - out >= 16);
       if (p > pos) {
         // A lead in the last byte, or a three-byte lead in the one before,
         // starts a sequence that ends past p.

@@ -1,15 +1,23 @@
 // Raw conversions of CVCMMap: code page 936 and UTF-8, in both directions.
 // Sources and destinations are heap buffers of exactly the size under test,
-// so the sanitizer lane catches any read or write past the given counts.
+// so the sanitizer lane catches any read or write past the given counts;
+// terminated texts placed just before an unreadable page show that a count
+// larger than the text is read only up to the terminator.
 #include "vi/vos/VCMMap.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <climits>
 #include <cstring>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "vi/vos/VMem.h"
+#include "vi/vos/vbase/VCMMapInternal.h"
 
 namespace _mirvo_vi {
 namespace {
@@ -369,6 +377,298 @@ TEST_F(CVCMMapTest, StringLiteralSources) {
   ASSERT_EQ(utf8.GetLength(), 3);
   EXPECT_EQ(utf8[2], 0xE9);
   EXPECT_EQ(CVCMMap::ToCVString(0, "abc", 1).GetLength(), 3);  // to the terminator
+}
+
+// ---- Terminated texts with counts larger than their buffers --------------
+
+// Two readable pages followed by one that cannot be read (PROT_NONE), so a
+// read past the end of the second faults.
+class GuardedPages {
+ public:
+  GuardedPages() : page_(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
+    void* p = mmap(nullptr, 3 * page_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED) return;
+    base_ = static_cast<unsigned char*>(p);
+    if (mprotect(base_ + 2 * page_, page_, PROT_NONE) != 0) {
+      munmap(base_, 3 * page_);
+      base_ = nullptr;
+    }
+  }
+  ~GuardedPages() {
+    if (base_ != nullptr) munmap(base_, 3 * page_);
+  }
+  GuardedPages(const GuardedPages&) = delete;
+  GuardedPages& operator=(const GuardedPages&) = delete;
+
+  bool ok() const { return base_ != nullptr; }
+  // Copies `bytes` bytes so that they end where the unreadable page starts.
+  unsigned char* PlaceAtEnd(const unsigned char* data, size_t bytes) {
+    unsigned char* at = base_ + 2 * page_ - bytes;
+    std::memcpy(at, data, bytes);
+    return at;
+  }
+
+ private:
+  size_t page_;
+  unsigned char* base_ = nullptr;
+};
+
+enum class TextKind { kUnits, kCp936, kUtf8 };
+
+// Whole characters of each kind, then the terminator: `bytes` bytes in all
+// (even for units). No character is cut, so reading to the 0 and reading an
+// exact count take the same characters.
+std::vector<unsigned char> RandomTerminatedText(std::mt19937& rng, TextKind kind, size_t bytes) {
+  std::vector<unsigned char> t;
+  auto any = [&rng](unsigned n) { return static_cast<unsigned>(rng() % n); };
+  if (kind == TextKind::kUnits) {
+    static const unsigned short kOdd[] = {0x80,   0x7FF,  0x800,  0x20AC,
+                                          0xD83D, 0xDE00, 0xE000, 0xFFFF};
+    while (t.size() + 2 < bytes) {
+      const unsigned k = any(10);
+      const unsigned u = k < 4   ? 1 + any(0x7F)
+                         : k < 7 ? 0x4E00 + any(0x51A6)
+                         : k < 8 ? 0x80 + any(0x780)
+                         : k < 9 ? kOdd[any(8)]
+                                 : 1 + any(0xFFFF);
+      t.push_back(static_cast<unsigned char>(u));
+      t.push_back(static_cast<unsigned char>(u >> 8));
+    }
+    t.push_back(0);
+    t.push_back(0);
+    return t;
+  }
+  while (t.size() + 1 < bytes) {
+    const size_t room = bytes - 1 - t.size();
+    std::vector<unsigned char> c;
+    const unsigned k = any(10);
+    if (kind == TextKind::kCp936) {
+      if (k < 4) {
+        c = {static_cast<unsigned char>(1 + any(0x7F))};
+      } else if (k < 8) {
+        c = {static_cast<unsigned char>(0xB0 + any(0x28)),
+             static_cast<unsigned char>(0xA1 + any(0x5E))};
+      } else if (k < 9) {
+        // Any lead byte with any trail but 0.
+        c = {static_cast<unsigned char>(0x81 + any(0x7E)),
+             static_cast<unsigned char>(1 + any(0xFF))};
+      } else {
+        c = {static_cast<unsigned char>(any(2) == 0 ? 0x80 : 0xFF)};
+      }
+    } else {
+      // Sequences of one to six bytes, each with all its continuation
+      // bytes, and stray continuation bytes (one unit each).
+      const unsigned length = k < 3 ? 1 : k < 5 ? 2 : k < 8 ? 3 : k < 9 ? 4 + any(3) : 0;
+      static const unsigned char kLead[7] = {0, 0, 0xC2, 0xE0, 0xF0, 0xF8, 0xFC};
+      if (length == 0) {
+        c = {static_cast<unsigned char>(0x80 + any(0x40))};
+      } else if (length == 1) {
+        c = {static_cast<unsigned char>(1 + any(0x7F))};
+      } else {
+        c.push_back(static_cast<unsigned char>(kLead[length] + any(length == 2 ? 30 : 4)));
+        for (unsigned j = 1; j < length; ++j) {
+          c.push_back(static_cast<unsigned char>(0x80 + any(0x40)));
+        }
+      }
+    }
+    if (c.size() > room) c = {static_cast<unsigned char>('a' + any(26))};
+    t.insert(t.end(), c.begin(), c.end());
+  }
+  t.push_back(0);
+  return t;
+}
+
+// What a conversion gave: its result and its whole output buffer.
+struct Converted {
+  long long n;
+  std::vector<unsigned char> out;
+  bool operator==(const Converted& o) const { return n == o.n && out == o.out; }
+};
+
+template <typename T>
+Converted Capture(long long n, const std::vector<T>& buffer) {
+  Converted c{n, std::vector<unsigned char>(buffer.size() * sizeof(T))};
+  if (!buffer.empty()) std::memcpy(c.out.data(), buffer.data(), c.out.size());
+  return c;
+}
+
+// `count` is the conversion's source count (cast to its parameter's type);
+// `chars` the characters before the terminator, to size the output.
+using Convert = Converted (*)(unsigned char* src, long long count, size_t chars);
+
+constexpr unsigned short kUnitFill = 0xA5A5;
+constexpr unsigned char kByteFill = 0xA5;
+
+unsigned short* AsUnits(unsigned char* p) { return reinterpret_cast<unsigned short*>(p); }
+char* AsChars(unsigned char* p) { return reinterpret_cast<char*>(p); }
+
+Converted WideTo(unsigned cp, unsigned char* src, long long count, size_t chars, bool withDst) {
+  std::vector<unsigned char> dst(withDst ? 3 * chars + 8 : 0, kByteFill);
+  const int n = CVCMMap::WideCharToMultiByte(cp, AsUnits(src), static_cast<int>(count),
+                                             withDst ? AsChars(dst.data()) : nullptr,
+                                             static_cast<int>(dst.size()));
+  return Capture(n, dst);
+}
+
+Converted MultiTo(unsigned cp, unsigned char* src, long long count, size_t chars, bool withDst) {
+  std::vector<unsigned short> dst(withDst ? chars + 8 : 0, kUnitFill);
+  const int n = CVCMMap::MultiByteToWideChar(cp, AsChars(src), static_cast<int>(count),
+                                             withDst ? dst.data() : nullptr,
+                                             static_cast<int>(dst.size()));
+  return Capture(n, dst);
+}
+
+Converted UnicodeToUtf8Into(unsigned char* src, long long count, size_t chars, int room) {
+  std::vector<unsigned char> dst(room > 0 ? 3 * chars + 8 : 0, kByteFill);
+  const int n = CVCMMap::UnicodeToUtf8(AsUnits(src), static_cast<unsigned>(count),
+                                       room > 0 ? AsChars(dst.data()) : nullptr,
+                                       room > 0 ? static_cast<int>(dst.size()) : 0);
+  return Capture(n, dst);
+}
+
+Converted Utf8ToUnicodeInto(unsigned char* src, long long count, size_t chars, bool withDst) {
+  std::vector<unsigned short> dst(withDst ? chars + 8 : 0, kUnitFill);
+  const int n = CVCMMap::Utf8ToUnicode(AsChars(src), static_cast<unsigned>(count),
+                                       withDst ? dst.data() : nullptr,
+                                       static_cast<unsigned>(dst.size()));
+  return Capture(n, dst);
+}
+
+Converted StringUnits(const CVString& s) {
+  const unsigned short* p = s;
+  return Capture(s.GetLength(), std::vector<unsigned short>(p, p + s.GetLength()));
+}
+
+Converted Cp936Direct(unsigned char* src, long long count, size_t chars, cmmap::Cp936Simd simd) {
+  std::vector<unsigned short> dst(chars + 8, kUnitFill);
+  const int n = cmmap::Cp936ToWideDirect(src, static_cast<int>(count), dst.data(),
+                                         static_cast<int>(dst.size()), simd);
+  return Capture(n, dst);
+}
+
+// A terminated text at every offset of the last 48 bytes before an
+// unreadable page (and longer ones ending there, also across the page before),
+// converted with counts far larger than the text and with its buffer's size:
+// the same result, and no fault. The same texts in exact-size heap arrays,
+// for the sanitizer lane. Each conversion runs its SIMD paths and, where it
+// has one, its scalar fallback.
+TEST_F(CVCMMapTest, TerminatedTextsReadNoFurtherThanTheirTerminator) {
+  GuardedPages pages;
+  ASSERT_TRUE(pages.ok());
+  const struct {
+    const char* name;
+    TextKind kind;
+    bool signedCount;  // else an unsigned count
+    Convert convert;
+  } cases[] = {
+      {"WideCharToMultiByte 65001, counting", TextKind::kUnits, true,
+       [](unsigned char* s, long long n, size_t c) { return WideTo(kUtf8, s, n, c, false); }},
+      {"WideCharToMultiByte 65001", TextKind::kUnits, true,
+       [](unsigned char* s, long long n, size_t c) { return WideTo(kUtf8, s, n, c, true); }},
+      {"WideCharToMultiByte 0, counting", TextKind::kUnits, true,
+       [](unsigned char* s, long long n, size_t c) { return WideTo(kCp936, s, n, c, false); }},
+      {"WideCharToMultiByte 0 (SSSE3 blocks)", TextKind::kUnits, true,
+       [](unsigned char* s, long long n, size_t c) { return WideTo(kCp936, s, n, c, true); }},
+      {"16-bit to code page 936, scalar", TextKind::kUnits, true,
+       [](unsigned char* s, long long n, size_t c) {
+         std::vector<unsigned char> dst(2 * c + 8, kByteFill);
+         const int got = cmmap::WideToCp936Direct(AsUnits(s), static_cast<int>(n), dst.data(),
+                                                  static_cast<int>(dst.size()),
+                                                  cmmap::Cp936Simd::kScalar);
+         return Capture(got, dst);
+       }},
+      {"UnicodeToUtf8, counting", TextKind::kUnits, false,
+       [](unsigned char* s, long long n, size_t c) { return UnicodeToUtf8Into(s, n, c, 0); }},
+      {"UnicodeToUtf8", TextKind::kUnits, false,
+       [](unsigned char* s, long long n, size_t c) { return UnicodeToUtf8Into(s, n, c, 1); }},
+      {"16-bit to UTF-8 without SSSE3", TextKind::kUnits, true,
+       [](unsigned char* s, long long n, size_t c) {
+         const int need = CVCMMap::WideCharToMultiByte(kUtf8, AsUnits(s), static_cast<int>(n),
+                                                       nullptr, 0);
+         std::vector<unsigned char> dst(3 * c + 8, kByteFill);
+         const int got = cmmap::WideToUtf8Filled(AsUnits(s), static_cast<int>(n), dst.data(),
+                                                 need, false);
+         return Capture(got, dst);
+       }},
+      {"MultiByteToWideChar 0, counting", TextKind::kCp936, true,
+       [](unsigned char* s, long long n, size_t c) { return MultiTo(kCp936, s, n, c, false); }},
+      {"MultiByteToWideChar 0 (SSSE3 blocks)", TextKind::kCp936, true,
+       [](unsigned char* s, long long n, size_t c) { return MultiTo(kCp936, s, n, c, true); }},
+      {"code page 936 to 16-bit, SSE2", TextKind::kCp936, true,
+       [](unsigned char* s, long long n, size_t c) {
+         return Cp936Direct(s, n, c, cmmap::Cp936Simd::kSse2);
+       }},
+      {"code page 936 to 16-bit, scalar", TextKind::kCp936, true,
+       [](unsigned char* s, long long n, size_t c) {
+         return Cp936Direct(s, n, c, cmmap::Cp936Simd::kScalar);
+       }},
+      {"MultiByteToWideChar 65001, counting", TextKind::kUtf8, true,
+       [](unsigned char* s, long long n, size_t c) { return MultiTo(kUtf8, s, n, c, false); }},
+      {"MultiByteToWideChar 65001 (SSSE3 blocks)", TextKind::kUtf8, true,
+       [](unsigned char* s, long long n, size_t c) { return MultiTo(kUtf8, s, n, c, true); }},
+      {"UTF-8 to 16-bit, scalar", TextKind::kUtf8, true,
+       [](unsigned char* s, long long n, size_t c) {
+         std::vector<unsigned short> dst(c + 8, kUnitFill);
+         const int got = cmmap::Utf8ToWideScalar(s, static_cast<int>(n), dst.data(),
+                                                 static_cast<int>(dst.size()));
+         return Capture(got, dst);
+       }},
+      {"Utf8ToUnicode, counting", TextKind::kUtf8, false,
+       [](unsigned char* s, long long n, size_t c) { return Utf8ToUnicodeInto(s, n, c, false); }},
+      {"Utf8ToUnicode", TextKind::kUtf8, false,
+       [](unsigned char* s, long long n, size_t c) { return Utf8ToUnicodeInto(s, n, c, true); }},
+      {"Utf8ToUnicode to a CVString", TextKind::kUtf8, false,
+       [](unsigned char* s, long long n, size_t) {
+         return StringUnits(CVCMMap::Utf8ToUnicode(AsChars(s), static_cast<unsigned>(n)));
+       }},
+      {"ToCVString 65001", TextKind::kUtf8, true,
+       [](unsigned char* s, long long n, size_t) {
+         return StringUnits(CVCMMap::ToCVString(kUtf8, AsChars(s), static_cast<int>(n)));
+       }},
+      {"Utf8ToAnsic", TextKind::kUtf8, false,
+       [](unsigned char* s, long long n, size_t) {
+         unsigned int outBytes = 0;
+         char* text = CVCMMap::Utf8ToAnsic(AsChars(s), static_cast<unsigned>(n), outBytes);
+         std::vector<unsigned char> bytes(text, text == nullptr ? text : text + outBytes);
+         if (text != nullptr) CVMem::Deallocate(text - 4);
+         return Capture(outBytes, bytes);
+       }},
+  };
+  // Text sizes in bytes with the terminator: every start in the last 48
+  // bytes, longer texts that the blocks run through, and texts that cross
+  // from the page before.
+  std::vector<size_t> sizes;
+  for (size_t k = 1; k <= 48; ++k) {
+    sizes.push_back(k);
+    sizes.push_back(300 + k);
+    sizes.push_back(4100 + k);
+  }
+  std::mt19937 rng(4096);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const size_t unit = c.kind == TextKind::kUnits ? 2 : 1;
+    for (const size_t bytes : sizes) {
+      if (bytes % unit != 0) continue;  // 16-bit text stays aligned
+      SCOPED_TRACE(testing::Message() << "text of " << bytes << " bytes");
+      const std::vector<unsigned char> text = RandomTerminatedText(rng, c.kind, bytes);
+      const long long length = static_cast<long long>(bytes / unit) - 1;  // before the 0
+      const size_t chars = static_cast<size_t>(length);
+      unsigned char* placed = pages.PlaceAtEnd(text.data(), text.size());
+      std::unique_ptr<unsigned char[]> heap(new unsigned char[text.size()]);
+      std::memcpy(heap.get(), text.data(), text.size());
+      // The exact count is the buffer's, terminator included (a count of 0
+      // gives nothing by definition).
+      const Converted exact = c.convert(placed, length + 1, chars);
+      std::vector<long long> counts = {length + 4096, INT_MAX};
+      if (!c.signedCount) counts.push_back(0x80000000ll + INT_MAX);  // 0xFFFFFFFF
+      for (const long long count : counts) {
+        if (count > INT_MAX && c.kind != TextKind::kUnits) continue;  // read as negative: 0
+        SCOPED_TRACE(testing::Message() << "count " << count);
+        ASSERT_EQ(c.convert(placed, count, chars), exact);
+        ASSERT_EQ(c.convert(heap.get(), count, chars), exact);
+      }
+    }
+  }
 }
 
 }  // namespace
