@@ -36,10 +36,12 @@ inline bool BlockInPage(const void* p, unsigned bytes) {
 // An unaligned 16-byte load at `p`, for a block that stays in a page the
 // text reaches (BlockInPage, or wholly before a 0 already found). The bytes
 // past the terminator that it may read lie outside the text as the address
-// sanitizer sees it, so the load is hidden from it (in the sanitizer build
-// this keeps it out of line; elsewhere it inlines to one instruction).
+// and thread sanitizers see it (the thread sanitizer reports them as a use
+// of freed memory when they belong to a released block), so the load is
+// hidden from both (in the sanitizer builds this keeps it out of line;
+// elsewhere it inlines to one instruction).
 #if defined(__clang__) || defined(__GNUC__)
-__attribute__((no_sanitize_address))
+__attribute__((no_sanitize("address", "thread")))
 #endif
 inline __m128i LoadBlock16(const void* p) {
   return _mm_loadu_si128(static_cast<const __m128i*>(p));
